@@ -1,141 +1,96 @@
-// StringMap: chained hash buckets of entries from a shared block pool, keys copied to the runtime
-// heap. The current entry (and its chain predecessor) lets callers delete while iterating.
+// String maps: fixed-size elements in hash buckets that never rehash, keyed by heap copies of
+// UTF-16 strings or by 64-bit integers. Entries come from a shared block pool; keys, buckets and
+// the map record from the runtime heap. Installs the map operations in the container table.
 #include "runtime/window/string_map.h"
 
 #include <cstring>
-#include <cwctype>
 
 #include "runtime/core/block_pool.h"
 #include "runtime/core/containers.h"
 #include "runtime/core/runtime_heap.h"
 
 struct MapEntry {
-    MapEntry* next;  // next in the bucket's chain
+    MapEntry* next;
     union {
-        char16_t* text;  // heap copy of the key
+        char16_t* text;
         int64_t integer;
     } key;
-    // the element's bytes follow
+    // elementSize bytes of element follow
 };
 
-namespace {
+static constexpr int64_t kEntryHeader = sizeof(MapEntry);
+static constexpr int32_t kTableBucketCount = 64;  // maps made through the container table
+static constexpr char16_t kEmptyKey[] = u"";
 
-constexpr int32_t kBeforeFirstBucket = -1;
-constexpr int32_t kDefaultContainerBuckets = 64;
+static void* createForTable(int64_t elementSize);
+static void* copyForTable(const void* container);
+static void freeForTable(void* container);
 
-void* elementOf(MapEntry* entry) { return entry + 1; }
+void MapInit() { ContainerTableInstall(kContainerMap, ContainerOps{createForTable, copyForTable, freeForTable}); }
 
-bool integerKeys(const StringMap* map) { return (map->flags & kMapIntegerKeys) != 0; }
+static void* elementOf(MapEntry* entry) { return reinterpret_cast<unsigned char*>(entry) + kEntryHeader; }
 
-size_t keyLength(const char16_t* key) {
-    size_t length = 0;
-    while (key[length] != 0) {
-        ++length;
-    }
-    return length;
-}
+static bool integerKeys(const StringMap* map) { return (map->flags & kMapIntegerKeys) != 0; }
 
-char16_t lowered(char16_t c) { return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c))); }
+// Lower case as the C runtime's tolower gives it in its default locale: ASCII letters only.
+// Hashing and comparing fold alike, so equal keys always meet in one bucket.
+static char16_t foldCase(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit; }
 
-bool sameKey(const StringMap* map, const char16_t* a, const char16_t* b) {
-    const bool foldCase = (map->flags & kMapCaseInsensitive) != 0;
+static bool keysEqual(const char16_t* a, const char16_t* b, bool caseInsensitive) {
     for (;; ++a, ++b) {
-        const char16_t left = foldCase ? lowered(*a) : *a;
-        const char16_t right = foldCase ? lowered(*b) : *b;
-        if (left != right) {
+        char16_t x = caseInsensitive ? foldCase(*a) : *a;
+        char16_t y = caseInsensitive ? foldCase(*b) : *b;
+        if (x != y) {
             return false;
         }
-        if (left == 0) {
+        if (x == 0) {
             return true;
         }
     }
 }
 
-int32_t bucketOfText(const StringMap* map, const char16_t* key) {
-    return static_cast<int32_t>(MapHash(key, (map->flags & kMapCaseInsensitive) != 0) %
-                                static_cast<uint32_t>(map->bucketCount));
-}
-
-// Negative keys must still land in a bucket, so the remainder is taken into 0..count-1.
-int32_t bucketOfInteger(const StringMap* map, int64_t key) {
-    const int64_t count = map->bucketCount;
-    return static_cast<int32_t>(((key % count) + count) % count);
-}
-
-void makeCurrent(StringMap* map, MapEntry* entry, MapEntry* previous, int32_t bucket) {
-    map->current = entry;
-    map->previous = previous;
-    map->currentBucket = bucket;
-}
-
-MapEntry* newEntry(StringMap* map, int32_t bucket) {
-    auto* entry = static_cast<MapEntry*>(PoolTakeZeroed(map->entryPool));
-    if (entry == nullptr) {
-        return nullptr;
+uint32_t MapHash(const char16_t* key, bool caseInsensitive) {
+    uint32_t hash = 0;
+    for (const char16_t* unit = key != nullptr ? key : kEmptyKey; *unit != 0; ++unit) {
+        hash = hash * 65599u + (caseInsensitive ? foldCase(*unit) : *unit);
     }
-    entry->next = map->buckets[bucket];
-    map->buckets[bucket] = entry;
-    ++map->entryCount;
-    makeCurrent(map, entry, nullptr, bucket);
-    return entry;
+    return hash;
 }
 
-void releaseEntry(StringMap* map, MapEntry* entry) {
+static int32_t textBucket(const StringMap* map, const char16_t* key) {
+    return static_cast<int32_t>(MapHash(key, (map->flags & kMapCaseInsensitive) != 0) % static_cast<uint32_t>(map->bucketCount));
+}
+
+// A negative key must still land on a bucket, so the remainder is taken non-negative.
+static int32_t integerBucket(const StringMap* map, int64_t key) {
+    int64_t bucket = key % map->bucketCount;
+    return static_cast<int32_t>(bucket < 0 ? bucket + map->bucketCount : bucket);
+}
+
+static void freeEntry(StringMap* map, MapEntry* entry) {
     if (!integerKeys(map)) {
         RuntimeFree(entry->key.text);
     }
     PoolGive(map->entryPool, entry);
 }
 
-MapEntry* predecessorOf(const StringMap* map, const MapEntry* entry, int32_t bucket) {
-    MapEntry* previous = nullptr;
+// The chain predecessor of an entry, found by walking its bucket; the remembered previous entry
+// is used only when it still links to the entry.
+static MapEntry* predecessorOf(StringMap* map, MapEntry* entry, int32_t bucket) {
+    if (map->previous != nullptr && map->previous->next == entry) {
+        return map->previous;
+    }
+    MapEntry* before = nullptr;
     for (MapEntry* walk = map->buckets[bucket]; walk != nullptr && walk != entry; walk = walk->next) {
-        previous = walk;
+        before = walk;
     }
-    return previous;
+    return before;
 }
 
-void* createForTable(int64_t elementSize) {
-    return MapCreate(elementSize, 0, nullptr, nullptr, kDefaultContainerBuckets);
-}
-
-void* copyForTable(const void* source) {
-    auto* map = const_cast<StringMap*>(static_cast<const StringMap*>(source));
-    StringMap* copy = MapCreate(map->elementSize, map->elementType, map->descriptor, nullptr, map->bucketCount,
-                                map->flags);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    for (int32_t bucket = 0; bucket < map->bucketCount; ++bucket) {
-        for (MapEntry* entry = map->buckets[bucket]; entry != nullptr; entry = entry->next) {
-            void* element = integerKeys(map) ? MapAddInteger(copy, entry->key.integer, kMapAddNew)
-                                             : MapAdd(copy, entry->key.text, kMapAddNew);
-            if (element == nullptr) {
-                MapFree(copy);
-                return nullptr;
-            }
-            std::memcpy(element, elementOf(entry), static_cast<size_t>(map->elementSize));
-        }
-    }
-    return copy;
-}
-
-void freeForTable(void* map) {
-    if (map != nullptr) {
-        MapFree(static_cast<StringMap*>(map));
-    }
-}
-
-}  // namespace
-
-void MapInit() { ContainerTableInstall(kContainerMap, ContainerOps{createForTable, copyForTable, freeForTable}); }
-
-uint32_t MapHash(const char16_t* key, bool caseInsensitive) {
-    uint32_t hash = 0;
-    for (const char16_t* c = key != nullptr ? key : u""; *c != 0; ++c) {
-        hash = hash * 65599u + (caseInsensitive ? lowered(*c) : *c);
-    }
-    return hash;
+static void makeCurrent(StringMap* map, MapEntry* entry, MapEntry* previous, int32_t bucket) {
+    map->current = entry;
+    map->previous = previous;
+    map->currentBucket = bucket;
 }
 
 StringMap* MapCreate(int64_t elementSize, int32_t elementType, const void* descriptor, StringMap** variable,
@@ -143,29 +98,37 @@ StringMap* MapCreate(int64_t elementSize, int32_t elementType, const void* descr
     if (variable != nullptr && *variable != nullptr) {
         MapFree(*variable);
     }
+    if (elementSize < 0) {
+        return nullptr;
+    }
+    if (bucketCount < 1) {
+        bucketCount = 1;
+    }
     auto* map = static_cast<StringMap*>(RuntimeAlloc(sizeof(StringMap)));
     if (map == nullptr) {
         return nullptr;
     }
-    map->bucketCount = bucketCount < 1 ? 1 : bucketCount;
-    map->buckets = static_cast<MapEntry**>(RuntimeAlloc(sizeof(MapEntry*) * static_cast<size_t>(map->bucketCount)));
-    map->spareElement = RuntimeAlloc(static_cast<size_t>(elementSize > 0 ? elementSize : 1));
-    map->entryPool = PoolCreate(static_cast<int64_t>(sizeof(MapEntry)) + elementSize, 16, 65536, kPoolShared);
+    map->buckets = static_cast<MapEntry**>(RuntimeAlloc(static_cast<size_t>(bucketCount) * sizeof(MapEntry*)));
+    map->spareElement = RuntimeAlloc(static_cast<size_t>(kEntryHeader + elementSize));
+    map->entryPool = PoolCreate(kEntryHeader + elementSize, 16, 65536, kPoolShared);
     if (map->buckets == nullptr || map->spareElement == nullptr || map->entryPool == nullptr) {
-        if (map->entryPool != nullptr) {
-            PoolDestroy(map->entryPool);
-        }
+        PoolDestroy(map->entryPool);
         RuntimeFree(map->spareElement);
         RuntimeFree(map->buckets);
         RuntimeFree(map);
         return nullptr;
     }
+    static_cast<MapEntry*>(map->spareElement)->key.text = const_cast<char16_t*>(kEmptyKey);
     map->descriptor = descriptor;
+    map->currentBucket = -1;
+    map->savedBucket = -1;
     map->elementSize = elementSize;
     map->elementType = elementType;
-    map->flags = flags;
+    map->bucketCount = bucketCount;
+    // Elements with owned fields would need the structure facility, which this runtime lacks:
+    // the flag records the descriptor, elements stay plain bytes.
+    map->flags = flags | (descriptor != nullptr ? kMapOwnedFields : 0u);
     map->variable = variable;
-    map->currentBucket = kBeforeFirstBucket;
     if (variable != nullptr) {
         *variable = map;
     }
@@ -173,44 +136,26 @@ StringMap* MapCreate(int64_t elementSize, int32_t elementType, const void* descr
 }
 
 void* MapFind(StringMap* map, const char16_t* key) {
-    const char16_t* text = key != nullptr ? key : u"";
-    const int32_t bucket = bucketOfText(map, text);
+    if (key == nullptr) {
+        key = kEmptyKey;
+    }
+    int32_t bucket = textBucket(map, key);
+    bool caseInsensitive = (map->flags & kMapCaseInsensitive) != 0;
     MapEntry* previous = nullptr;
     for (MapEntry* entry = map->buckets[bucket]; entry != nullptr; entry = entry->next) {
-        if (sameKey(map, entry->key.text, text)) {
+        if (keysEqual(entry->key.text, key, caseInsensitive)) {
             makeCurrent(map, entry, previous, bucket);
             return elementOf(entry);
         }
         previous = entry;
     }
+    // A miss leaves the current entry and its predecessor as they were, so that a following
+    // MapDeleteCurrent still removes the right entry.
     return nullptr;
 }
 
-void* MapAdd(StringMap* map, const char16_t* key, int32_t mode) {
-    const char16_t* text = key != nullptr ? key : u"";
-    if (mode == kMapAddReplace) {
-        void* existing = MapFind(map, text);
-        if (existing != nullptr) {
-            return existing;  // no element of this program has owned fields to release
-        }
-    }
-    const size_t length = keyLength(text);
-    auto* copy = static_cast<char16_t*>(RuntimeAllocRaw((length + 1) * sizeof(char16_t)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    std::memcpy(copy, text, (length + 1) * sizeof(char16_t));
-    MapEntry* entry = newEntry(map, bucketOfText(map, text));
-    if (entry == nullptr) {
-        RuntimeFree(copy);
-        return nullptr;
-    }
-    entry->key.text = copy;
-    return elementOf(entry);
-}
-
 void* MapFindInteger(StringMap* map, int64_t key) {
-    const int32_t bucket = bucketOfInteger(map, key);
+    int32_t bucket = integerBucket(map, key);
     MapEntry* previous = nullptr;
     for (MapEntry* entry = map->buckets[bucket]; entry != nullptr; entry = entry->next) {
         if (entry->key.integer == key) {
@@ -222,29 +167,64 @@ void* MapFindInteger(StringMap* map, int64_t key) {
     return nullptr;
 }
 
+static void* pushEntry(StringMap* map, MapEntry* entry, int32_t bucket) {
+    entry->next = map->buckets[bucket];
+    map->buckets[bucket] = entry;
+    ++map->entryCount;
+    makeCurrent(map, entry, nullptr, bucket);
+    return elementOf(entry);
+}
+
+void* MapAdd(StringMap* map, const char16_t* key, int32_t mode) {
+    if (key == nullptr) {
+        key = kEmptyKey;
+    }
+    if (mode == kMapAddReplace) {
+        void* existing = MapFind(map, key);
+        if (existing != nullptr) {
+            std::memset(existing, 0, static_cast<size_t>(map->elementSize));
+            return existing;
+        }
+    }
+    auto* entry = static_cast<MapEntry*>(PoolTakeZeroed(map->entryPool));
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    size_t length = 0;
+    while (key[length] != 0) {
+        ++length;
+    }
+    entry->key.text = static_cast<char16_t*>(RuntimeAllocRaw((length + 1) * sizeof(char16_t)));
+    if (entry->key.text == nullptr) {
+        PoolGive(map->entryPool, entry);
+        return nullptr;
+    }
+    std::memcpy(entry->key.text, key, (length + 1) * sizeof(char16_t));
+    return pushEntry(map, entry, textBucket(map, key));
+}
+
 void* MapAddInteger(StringMap* map, int64_t key, int32_t mode) {
     if (mode == kMapAddReplace) {
         void* existing = MapFindInteger(map, key);
         if (existing != nullptr) {
+            std::memset(existing, 0, static_cast<size_t>(map->elementSize));
             return existing;
         }
     }
-    MapEntry* entry = newEntry(map, bucketOfInteger(map, key));
+    auto* entry = static_cast<MapEntry*>(PoolTakeZeroed(map->entryPool));
     if (entry == nullptr) {
         return nullptr;
     }
     entry->key.integer = key;
-    return elementOf(entry);
+    return pushEntry(map, entry, integerBucket(map, key));
 }
 
-// The predecessor becomes current, so a following MapNext continues with the entry after the
-// deleted one; a deleted chain head leaves no current entry and MapNext restarts at that bucket.
 void* MapDeleteCurrent(StringMap* map) {
     MapEntry* entry = map->current;
     if (entry == nullptr) {
         return nullptr;
     }
-    const int32_t bucket = map->currentBucket;
+    int32_t bucket = map->currentBucket;
     MapEntry* previous = predecessorOf(map, entry, bucket);
     if (previous != nullptr) {
         previous->next = entry->next;
@@ -252,42 +232,43 @@ void* MapDeleteCurrent(StringMap* map) {
         map->buckets[bucket] = entry->next;
     }
     --map->entryCount;
-    releaseEntry(map, entry);
-    makeCurrent(map, previous, previous != nullptr ? predecessorOf(map, previous, bucket) : nullptr, bucket);
-    map->savedBucket = bucket;
-    return previous != nullptr ? elementOf(previous) : nullptr;
-}
-
-void MapRewind(StringMap* map) { makeCurrent(map, nullptr, nullptr, kBeforeFirstBucket); }
-
-void* MapNext(StringMap* map) {
-    MapEntry* entry = nullptr;
-    MapEntry* previous = nullptr;
-    int32_t bucket = 0;
-    if (map->current != nullptr) {
-        entry = map->current->next;
-        previous = map->current;
-        bucket = map->currentBucket;
-        if (entry == nullptr) {
-            bucket = map->currentBucket + 1;
-        }
-    } else {
-        bucket = map->currentBucket < 0 ? 0 : map->currentBucket;
-    }
-    for (; entry == nullptr && bucket < map->bucketCount; ++bucket) {
-        entry = map->buckets[bucket];
-        previous = nullptr;
-        if (entry != nullptr) {
-            break;
-        }
-    }
-    if (entry == nullptr) {
-        makeCurrent(map, nullptr, nullptr, map->bucketCount);
+    freeEntry(map, entry);
+    // The predecessor becomes current so that MapNext continues with the entry after the deleted
+    // one; without one, the next step starts over at the head of this bucket.
+    map->current = previous;
+    map->previous = nullptr;
+    if (previous == nullptr) {
+        map->savedBucket = bucket - 1;
+        map->currentBucket = bucket - 1;
         return nullptr;
     }
-    makeCurrent(map, entry, previous, bucket);
     map->savedBucket = bucket;
-    return elementOf(entry);
+    return elementOf(previous);
+}
+
+void MapRewind(StringMap* map) {
+    map->current = nullptr;
+    map->previous = nullptr;
+    map->currentBucket = -1;
+    map->savedBucket = -1;
+}
+
+void* MapNext(StringMap* map) {
+    if (map->current != nullptr && map->current->next != nullptr) {
+        map->savedBucket = map->currentBucket;
+        makeCurrent(map, map->current->next, map->current, map->currentBucket);
+        return elementOf(map->current);
+    }
+    for (int32_t bucket = map->currentBucket + 1; bucket < map->bucketCount; ++bucket) {
+        if (map->buckets[bucket] != nullptr) {
+            map->savedBucket = map->currentBucket;
+            makeCurrent(map, map->buckets[bucket], nullptr, bucket);
+            return elementOf(map->current);
+        }
+    }
+    // At the end: stay there, so that further calls keep returning null.
+    makeCurrent(map, nullptr, nullptr, map->bucketCount - 1);
+    return nullptr;
 }
 
 const char16_t* MapCurrentKey(const StringMap* map) {
@@ -297,11 +278,15 @@ const char16_t* MapCurrentKey(const StringMap* map) {
     return map->current->key.text;
 }
 
+int64_t MapCurrentIntegerKey(const StringMap* map) {
+    return map->current != nullptr && integerKeys(map) ? map->current->key.integer : 0;
+}
+
 void MapClear(StringMap* map) {
     for (int32_t bucket = 0; bucket < map->bucketCount; ++bucket) {
         for (MapEntry* entry = map->buckets[bucket]; entry != nullptr;) {
             MapEntry* next = entry->next;
-            releaseEntry(map, entry);
+            freeEntry(map, entry);
             entry = next;
         }
         map->buckets[bucket] = nullptr;
@@ -311,12 +296,79 @@ void MapClear(StringMap* map) {
 }
 
 void MapFree(StringMap* map) {
+    if (map == nullptr) {
+        return;
+    }
     MapClear(map);
     PoolDestroy(map->entryPool);
     RuntimeFree(map->buckets);
     RuntimeFree(map->spareElement);
-    if (map->variable != nullptr) {
+    for (void* extra = map->extraAllocations; extra != nullptr;) {
+        void* next = *static_cast<void**>(extra);
+        RuntimeFree(extra);
+        extra = next;
+    }
+    if (map->variable != nullptr && *map->variable == map) {
         *map->variable = nullptr;
     }
     RuntimeFree(map);
 }
+
+// Container table operations. A copy keeps each chain's order, so that of two entries with one
+// key the newer is still found first.
+static void* createForTable(int64_t elementSize) {
+    return MapCreate(elementSize, 0, nullptr, nullptr, kTableBucketCount);
+}
+
+// Adds a chain's entries oldest first, so the copy's chain has the source's order.
+static bool copyChain(StringMap* copy, const StringMap* source, MapEntry* head) {
+    size_t length = 0;
+    for (MapEntry* entry = head; entry != nullptr; entry = entry->next) {
+        ++length;
+    }
+    if (length == 0) {
+        return true;
+    }
+    auto** chain = static_cast<MapEntry**>(RuntimeAllocRaw(length * sizeof(MapEntry*)));
+    if (chain == nullptr) {
+        return false;
+    }
+    size_t index = 0;
+    for (MapEntry* entry = head; entry != nullptr; entry = entry->next) {
+        chain[index++] = entry;
+    }
+    bool copied = true;
+    while (copied && index > 0) {
+        MapEntry* entry = chain[--index];
+        void* element = integerKeys(source) ? MapAddInteger(copy, entry->key.integer, kMapAddNew)
+                                            : MapAdd(copy, entry->key.text, kMapAddNew);
+        copied = element != nullptr;
+        if (copied) {
+            std::memcpy(element, elementOf(entry), static_cast<size_t>(source->elementSize));
+        }
+    }
+    RuntimeFree(chain);
+    return copied;
+}
+
+static void* copyForTable(const void* container) {
+    const auto* source = static_cast<const StringMap*>(container);
+    if (source == nullptr) {
+        return nullptr;
+    }
+    StringMap* copy = MapCreate(source->elementSize, source->elementType, source->descriptor, nullptr,
+                                source->bucketCount, source->flags);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    for (int32_t bucket = 0; bucket < source->bucketCount; ++bucket) {
+        if (!copyChain(copy, source, source->buckets[bucket])) {
+            MapFree(copy);
+            return nullptr;
+        }
+    }
+    MapRewind(copy);
+    return copy;
+}
+
+static void freeForTable(void* container) { MapFree(static_cast<StringMap*>(container)); }
