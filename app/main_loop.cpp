@@ -107,6 +107,7 @@ void WhirlwayRun() {
         RuntimeExitCodeSet(1);
         return;
     }
+    RenderFitToScreen(parameters);
     RenderPicture();
     showHelpDialog();
     for (;;) {

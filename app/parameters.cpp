@@ -16,4 +16,6 @@ void ParametersSetDefaults() {
     gParameters.speedFactor = 1.0f;
     gParameters.colourMode = kFlagOn;
     gParameters.originCentred = kFlagOn;
+    gParameters.pictureWidth = gParameters.pictureSize;
+    gParameters.pictureHeight = gParameters.pictureSize;
 }

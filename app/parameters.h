@@ -5,7 +5,9 @@
 #include <cstdint>
 
 struct Parameters {
-    uint16_t pictureSize;   // edge of the square picture in pixels; also the window's inner size
+    uint16_t pictureSize;   // edge of the square picture in logical units; also the window's inner size
+    int32_t pictureWidth;   // the picture in the screen's pixels: pictureSize scaled to its
+    int32_t pictureHeight;  // resolution, so that the picture fills the window at any display scale
     float el;               // exponent applied to the scaled distance
     float df;               // divisor applied to pixel offsets; never exactly 0
     float elStep;           // change of el per turn with an arrow key held
@@ -25,5 +27,6 @@ constexpr uint8_t kFlagOn = 0xFF;
 constexpr uint8_t kFlagOff = 0x00;
 
 // Assigns the defaults, in the order pictureSize, el, df, elStep, dfStep, speedFactor, colourMode,
-// originCentred.
+// originCentred; the picture's pixels are pictureSize by pictureSize, as at 96 dots per inch,
+// until the window is open and its size in pixels known.
 void ParametersSetDefaults();

@@ -36,21 +36,23 @@ float RoundToFloat(double value) {
     return static_cast<float>(value);
 }
 
-float PatternScaledOffset(const Parameters& parameters, int32_t position) {
+// X or Y: an offset from the origin divided by df, held as a float. The centred origin lies at half
+// the picture's extent, a half pixel when the extent is odd.
+static float scaledOffset(const Parameters& parameters, int32_t position, int32_t extent) {
     double from = static_cast<double>(position);
     if (parameters.originCentred != 0) {
-        from -= static_cast<double>(parameters.pictureSize) / 2.0;
+        from -= static_cast<double>(extent) / 2.0;
     }
     return RoundToFloat(from / static_cast<double>(parameters.df));
 }
 
 float PatternColumnSquare(const Parameters& parameters, int32_t x) {
-    const float column = PatternScaledOffset(parameters, x);
+    const float column = scaledOffset(parameters, x, parameters.pictureWidth);
     return column * column;  // float product: overflows to +infinity for |X| above about 1.8e19
 }
 
 double PatternRowSquare(const Parameters& parameters, int32_t y) {
-    const double row = static_cast<double>(PatternScaledOffset(parameters, y));
+    const double row = static_cast<double>(scaledOffset(parameters, y, parameters.pictureHeight));
     return row * row;
 }
 

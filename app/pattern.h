@@ -19,10 +19,8 @@ bool PatternPixelInColumn(const Parameters& parameters, float columnSquare, int3
 // The steps of PatternPixel, for evaluations that share work between pixels and must still give
 // exactly its result. In the order a pixel meets them:
 
-// X or Y: a column's or row's offset from the origin divided by df, held as a float.
-float PatternScaledOffset(const Parameters& parameters, int32_t position);
 // Y × Y of a row, formed in double and not narrowed: with X² a float, X and Y are not
-// interchangeable.
+// interchangeable. X and Y are offsets from the origin divided by df, held as floats.
 double PatternRowSquare(const Parameters& parameters, int32_t y);
 // The one pow used for every pixel of every picture: the C runtime's, chosen once per process,
 // unless another was put in its place.

@@ -34,10 +34,11 @@ constexpr double kLanesLogLimitHue = 22.18;           // ln 2^32 = 22.1807...
 constexpr double kLanesLogLimitUnknownSine = 13.16;  // ln 2^19 = 13.1698...
 constexpr double kLanesLogTwo63 = 43.6682;            // below ln 2^63 = 43.66827..., where the lanes decide again
 
-// With the origin centred, offsets are position - N/2, and positions i and N - i have offsets o
-// and -o exactly (small whole or half numbers in double). Division by df rounds the same way for
-// either sign, so X (or Y) only changes sign and X², Y × Y and the pixel are the same. Column or
-// row 0 (offset -N/2) and the centre itself have no distinct partner; the corner origin has none.
+// With the origin centred, offsets are position - N/2 for a picture N wide (or high), and
+// positions i and N - i have offsets o and -o exactly (small whole or half numbers in double), for
+// odd N too. Division by df rounds the same way for either sign, so X (or Y) only changes sign and
+// X², Y × Y and the pixel are the same. Column or row 0 (offset -N/2) and, for even N, the centre
+// itself have no distinct partner; the corner origin has none.
 int32_t mirrorOf(int32_t position, int32_t size, bool centred) {
     if (!centred || position == 0) {
         return kNoMirror;
@@ -190,8 +191,7 @@ struct Line {
     int32_t mirror;
 };
 
-// Each row or column with a mirror is evaluated from the later of the two. The picture is square,
-// so one list serves for rows and columns.
+// Each row or column with a mirror is evaluated from the later of the two.
 std::vector<Line> evaluatedLines(int32_t size, bool centred) {
     std::vector<Line> lines;
     for (int32_t position = 0; position < size; ++position) {
@@ -208,8 +208,8 @@ std::vector<Line> evaluatedLines(int32_t size, bool centred) {
 struct PictureJob {
     const Evaluation* evaluation;
     PictureTarget target;
-    int32_t size;                      // the picture's edge
-    std::vector<Line> lines;           // evaluated rows, and columns
+    std::vector<Line> columnLines;     // evaluated columns ...
+    std::vector<Line> rowLines;        // ... and rows
     ColumnSquares columns;             // X² of each evaluated column
     std::vector<double> rowSquares;    // Y² of each evaluated row
     std::vector<int32_t> sources;      // for each column of the picture, the evaluated one it shows
@@ -257,24 +257,24 @@ void storeRow(const PictureJob& job, const Line& row, const RowResults& results)
     if (evaluation.colour && bytesPerPixel == 3) {
         storeWholeRow(job, first, results);
         if (second != nullptr) {
-            std::memcpy(second, first, static_cast<size_t>(job.size) * 3);
+            std::memcpy(second, first, job.sources.size() * 3);
         }
         return;
     }
-    const size_t columns = job.lines.size();
+    const size_t columns = job.columnLines.size();
     for (uint8_t* bytes : {first, second}) {
         if (bytes == nullptr) {
             continue;
         }
         if (evaluation.colour) {
             for (size_t i = 0; i < columns; ++i) {
-                storeMirrored(bytes, job.lines[i], bytesPerPixel, evaluation.hueColours[results.decided[i]]);
+                storeMirrored(bytes, job.columnLines[i], bytesPerPixel, evaluation.hueColours[results.decided[i]]);
             }
             continue;
         }
         for (size_t i = 0; i < columns; ++i) {
             if (results.decided[i] == kLaneWhite) {
-                storeMirrored(bytes, job.lines[i], bytesPerPixel, kPatternWhite);
+                storeMirrored(bytes, job.columnLines[i], bytesPerPixel, kPatternWhite);
             }
         }
     }
@@ -282,12 +282,11 @@ void storeRow(const PictureJob& job, const Line& row, const RowResults& results)
 
 void drawPiece(void* context, int32_t piece) {
     const auto& job = *static_cast<const PictureJob*>(context);
-    const auto count = static_cast<int32_t>(job.lines.size());
-    RowResults results(count);
-    const size_t end = std::min(job.lines.size(), static_cast<size_t>(piece + 1) * kRowsPerPiece);
+    RowResults results(job.columns.count);
+    const size_t end = std::min(job.rowLines.size(), static_cast<size_t>(piece + 1) * kRowsPerPiece);
     for (size_t row = static_cast<size_t>(piece) * kRowsPerPiece; row < end; ++row) {
         evaluateRow(*job.evaluation, job.columns, job.rowSquares[row], results);
-        storeRow(job, job.lines[row], results);
+        storeRow(job, job.rowLines[row], results);
     }
 }
 
@@ -295,25 +294,31 @@ void drawPiece(void* context, int32_t piece) {
 
 void PictureDraw(const Parameters& parameters, const PictureTarget& target, const PictureOptions& options) {
     const Evaluation evaluation = evaluationFor(parameters, options);
-    std::vector<Line> lines = evaluatedLines(parameters.pictureSize, parameters.originCentred != 0);
+    const bool centred = parameters.originCentred != 0;
+    std::vector<Line> columnLines = evaluatedLines(parameters.pictureWidth, centred);
+    std::vector<Line> rowLines = evaluatedLines(parameters.pictureHeight, centred);
     std::vector<float> columnSquares;
-    std::vector<double> rowSquares;
-    for (const Line& line : lines) {
+    std::vector<int32_t> sources(static_cast<size_t>(parameters.pictureWidth));
+    for (const Line& line : columnLines) {
+        sources[static_cast<size_t>(line.position)] = static_cast<int32_t>(columnSquares.size());
+        if (line.mirror != kNoMirror) {
+            sources[static_cast<size_t>(line.mirror)] = static_cast<int32_t>(columnSquares.size());
+        }
         columnSquares.push_back(PatternColumnSquare(parameters, line.position));
+    }
+    std::vector<double> rowSquares;
+    for (const Line& line : rowLines) {
         rowSquares.push_back(PatternRowSquare(parameters, line.position));
     }
-    const auto count = static_cast<int32_t>(lines.size());
-    std::vector<int32_t> sources(parameters.pictureSize);
-    for (int32_t i = 0; i < count; ++i) {
-        const Line& line = lines[static_cast<size_t>(i)];
-        sources[static_cast<size_t>(line.position)] = i;
-        if (line.mirror != kNoMirror) {
-            sources[static_cast<size_t>(line.mirror)] = i;
-        }
-    }
-    PictureJob job{&evaluation, target, parameters.pictureSize, std::move(lines),
-                   ColumnSquares(columnSquares.data(), count), std::move(rowSquares), std::move(sources)};
-    const int32_t pieces = (count + kRowsPerPiece - 1) / kRowsPerPiece;
+    const auto rows = static_cast<int32_t>(rowLines.size());
+    PictureJob job{&evaluation,
+                   target,
+                   std::move(columnLines),
+                   std::move(rowLines),
+                   ColumnSquares(columnSquares.data(), static_cast<int32_t>(columnSquares.size())),
+                   std::move(rowSquares),
+                   std::move(sources)};
+    const int32_t pieces = (rows + kRowsPerPiece - 1) / kRowsPerPiece;
     PoolRun(drawPiece, &job, pieces, options.threads);
 }
 

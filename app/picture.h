@@ -23,8 +23,8 @@ struct PictureOptions {
     bool wideLanes = true;     // four-lane AVX2 arithmetic where the processor has it, else SSE2
 };
 
-// Stores the colour of every pixel to which the pattern gives one, and leaves the others (black
-// and white's black) untouched. The pixels are computed on the worker pool's threads, which
+// Stores the colour of every pixel of the pictureWidth by pictureHeight picture to which the
+// pattern gives one, and leaves the others (black and white's black) untouched. The pixels are computed on the worker pool's threads, which
 // touch nothing but the target; the picture is complete when this returns.
 void PictureDraw(const Parameters& parameters, const PictureTarget& target, const PictureOptions& options = {});
 

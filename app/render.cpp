@@ -1,11 +1,14 @@
 // The render pass: re-creates image 0 (an unchanged shape keeps its section, cleared), fills it
-// with the picture through one drawing pass, then has gadget 0 show it. Gadget 0 is made by the
+// with the picture through one drawing pass, then has gadget 0 show it. The picture has the
+// screen's own pixels: at a display scale above 100% it is larger than the window's logical size,
+// which gadget 0 is given, so that it fills the window exactly. Gadget 0 is made by the
 // first render and kept: each later render only gives it the new picture, which it paints in
 // place when the thread next takes its messages.
 #include "app/render.h"
 
 #include "app/parameters.h"
 #include "app/picture.h"
+#include "runtime/image/display_scale.h"
 #include "runtime/image/drawing.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"
@@ -17,8 +20,8 @@
 // covers the whole image.
 static void drawIntoPass(const Parameters& parameters) {
     DrawingState* pass = gDrawingCurrent;
-    const int32_t size = parameters.pictureSize;
-    if (pass == nullptr || pass->width < size || pass->height < size || pass->originX != 0 || pass->originY != 0) {
+    if (pass == nullptr || pass->width < parameters.pictureWidth || pass->height < parameters.pictureHeight ||
+        pass->originX != 0 || pass->originY != 0) {
         return;
     }
     uint8_t* pixels = pass->ops.pixelAddress(pass);
@@ -44,10 +47,14 @@ static void showPicture(int32_t size) {
     }
 }
 
+void RenderFitToScreen(Parameters& parameters) {
+    parameters.pictureWidth = static_cast<int32_t>(ScaleX(parameters.pictureSize));
+    parameters.pictureHeight = static_cast<int32_t>(ScaleY(parameters.pictureSize));
+}
+
 int32_t RenderPicture() {
     const Parameters& parameters = gParameters;
-    const int32_t size = parameters.pictureSize;
-    if (ImageCreate(0, size, size) == 0) {
+    if (ImageCreate(0, parameters.pictureWidth, parameters.pictureHeight) == 0) {
         return 0;
     }
     if (DrawingBegin(ImageDrawTarget(0)) == 0) {
@@ -55,7 +62,7 @@ int32_t RenderPicture() {
     }
     drawIntoPass(parameters);
     DrawingEnd();
-    showPicture(size);
+    showPicture(parameters.pictureSize);
     return 0;
 }
 

@@ -1,8 +1,14 @@
 // The render pass: the whole picture for the current parameters into image 0, shown by image
-// gadget 0 at the window's top-left corner.
+// gadget 0 over the whole of window 0.
 #pragma once
 
 #include <cstdint>
+
+#include "app/parameters.h"
+
+// Gives the picture as many pixels across and down as the window's logical size (pictureSize)
+// scales to at the screen's resolution, so that it fills the window at any display scale.
+void RenderFitToScreen(Parameters& parameters);
 
 int32_t RenderPicture();  // always 0; a render that cannot start is skipped silently
 

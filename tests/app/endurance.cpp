@@ -27,7 +27,7 @@ constexpr int kDefaultRenders = 1000;
 constexpr int kSoakRenders = 10000;
 constexpr int kBaselineRenders = 100;  // memory is compared with the figures after these
 // Heap fragmentation and Wine's own caches may move a little; a leak of one picture per render
-// (768 KiB) would exceed this within a few renders.
+// (768 KiB at 96 dots per inch) would exceed this within a few renders.
 constexpr SIZE_T kMemoryTolerance = 4 * 1024 * 1024;
 
 const double gStartSeconds = ::GetTickCount64() / 1000.0;
@@ -101,6 +101,7 @@ TEST(Endurance, RendersReleaseWhatTheyReplaceAndMemoryStaysFlat) {
     RuntimeStart();
     ParametersSetDefaults();
     ASSERT_NE(WindowOpen(0, 0, 0, 512, 512, L"Whirlway", 0x80000001), 0);
+    RenderFitToScreen(gParameters);
     HWND window = WindowHandle(0);
     PumpMessages();
 

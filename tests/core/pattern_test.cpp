@@ -71,6 +71,37 @@ TEST(Pattern, CornerOriginCentresTheRingsOnTheTopLeft) {
     }
 }
 
+// At a display scale above 100% the picture has more pixels than the 512 of 96 dots per inch:
+// that picture is its middle (centred origin, whose centre may fall on a half pixel) or its
+// top-left corner, with more of the same pattern around it; across and down scale on their own.
+TEST(Pattern, LargerPicturesHoldTheStandardOneInTheirMiddleOrCorner) {
+    const Parameters standard = defaults();
+    Parameters larger = defaults();
+    larger.pictureWidth = 768;
+    larger.pictureHeight = 1024;
+    for (int32_t x = 0; x < 512; x += 9) {
+        for (int32_t y = 0; y < 512; y += 11) {
+            ASSERT_EQ(pixel(larger, x + 128, y + 256), pixel(standard, x, y)) << x << "," << y;
+        }
+    }
+    Parameters standardCorner = standard;
+    standardCorner.originCentred = kFlagOff;
+    larger.originCentred = kFlagOff;
+    for (int32_t x = 0; x < 512; x += 9) {
+        for (int32_t y = 0; y < 512; y += 11) {
+            ASSERT_EQ(pixel(larger, x, y), pixel(standardCorner, x, y)) << x << "," << y;
+        }
+    }
+    // 533 across: columns 266 and 267 lie half a pixel either side of the centre.
+    Parameters odd = defaults();
+    odd.pictureWidth = 533;
+    odd.df = 1.0f;
+    EXPECT_EQ(PatternColumnSquare(odd, 266), 0.25f);
+    EXPECT_EQ(PatternColumnSquare(odd, 267), 0.25f);
+    EXPECT_EQ(PatternColumnSquare(odd, 0), 266.5f * 266.5f);
+    EXPECT_EQ(PatternRowSquare(odd, 0), 256.0 * 256.0);
+}
+
 TEST(Pattern, ZeroExponentGivesOneColour) {
     Parameters p = defaults();
     p.el = 0.0f;

@@ -47,20 +47,21 @@ uint32_t patternResult(const Parameters& parameters, float columnSquare, double 
 // or 4 bytes a pixel; bytes outside the pixels (a 4-byte pixel's fourth, those after a row's
 // pixels) must stay untouched, and so must every pixel that gets nothing.
 std::string picturesDifferences(const Parameters& parameters, const PictureOptions& options, int32_t kBytesPerPixel) {
-    const int32_t kSize = parameters.pictureSize;
-    const ptrdiff_t kPitch = kSize * kBytesPerPixel + 5;  // with bytes after each row's pixels
-    std::vector<uint8_t> memory(static_cast<size_t>(kPitch * kSize), kUntouched);
-    PictureDraw(parameters, {memory.data() + kPitch * (kSize - 1), -kPitch, kBytesPerPixel}, options);
+    const int32_t kWidth = parameters.pictureWidth;
+    const int32_t kHeight = parameters.pictureHeight;
+    const ptrdiff_t kPitch = kWidth * kBytesPerPixel + 5;  // with bytes after each row's pixels
+    std::vector<uint8_t> memory(static_cast<size_t>(kPitch * kHeight), kUntouched);
+    PictureDraw(parameters, {memory.data() + kPitch * (kHeight - 1), -kPitch, kBytesPerPixel}, options);
     std::vector<float> columnSquares;
-    for (int32_t x = 0; x < kSize; ++x) {
+    for (int32_t x = 0; x < kWidth; ++x) {
         columnSquares.push_back(PatternColumnSquare(parameters, x));
     }
     int32_t differing = 0;
     std::string first;
-    for (int32_t y = 0; y < kSize; ++y) {
-        const uint8_t* row = memory.data() + kPitch * (kSize - 1 - y);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        const uint8_t* row = memory.data() + kPitch * (kHeight - 1 - y);
         const double rowSquare = PatternRowSquare(parameters, y);
-        for (int32_t x = 0; x < kSize; ++x) {
+        for (int32_t x = 0; x < kWidth; ++x) {
             const uint32_t expected = patternResult(parameters, columnSquares[static_cast<size_t>(x)], rowSquare);
             const uint8_t* pixel = row + kBytesPerPixel * x;
             const bool fourthUntouched = kBytesPerPixel == 3 || pixel[3] == kUntouched;
@@ -72,7 +73,7 @@ std::string picturesDifferences(const Parameters& parameters, const PictureOptio
                 first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
             }
         }
-        for (ptrdiff_t after = kSize * kBytesPerPixel; after < kPitch; ++after) {
+        for (ptrdiff_t after = kWidth * kBytesPerPixel; after < kPitch; ++after) {
             differing += row[after] != kUntouched ? 1 : 0;
         }
     }
@@ -91,8 +92,8 @@ Parameters parametersWith(float el, float df, bool centred, bool colour) {
 
 std::string describe(const Parameters& parameters, const PictureOptions& options) {
     char text[160];
-    std::snprintf(text, sizeof(text), "%d pixels, el %.9g, df %.9g, %s, %s, %s lanes", parameters.pictureSize,
-                  parameters.el, parameters.df,
+    std::snprintf(text, sizeof(text), "%dx%d pixels, el %.9g, df %.9g, %s, %s, %s lanes", parameters.pictureWidth,
+                  parameters.pictureHeight, parameters.el, parameters.df,
                   parameters.originCentred ? "centred" : "corner", parameters.colourMode ? "colour" : "black and white",
                   options.wideLanes ? "wide" : "narrow");
     return text;
@@ -203,7 +204,8 @@ Parameters reachableParameters(std::mt19937& random) {
         }
     }
     Parameters parameters = parametersWith(el, df == 0.0f ? 1e-19f : df, unit(random) < 0.5, unit(random) < 0.5);
-    parameters.pictureSize = 256;
+    parameters.pictureWidth = 256;
+    parameters.pictureHeight = 256;
     parameters.df = parameters.df / 2.0f;
     return parameters;
 }
@@ -220,6 +222,36 @@ TEST(Picture, RandomSetsOverTheKeysReach) {
         EXPECT_EQ(picturesDifferences(parameters, options, bytesPerPixel), "")
             << "seed " << seed << ", set " << set << ": " << describe(parameters, options) << ", " << bytesPerPixel
             << " bytes a pixel";
+    }
+}
+
+// The picture at the screen sizes of display scales above 100% (odd, even, and different across
+// and down), where mirrored pixels pair across a half-pixel centre or not at all: three random
+// sets each, at the full scale of the keys' reach, with both origins and both modes among them.
+TEST(Picture, RandomSetsAtEveryDisplayScale) {
+    constexpr int32_t kSetsPerSize = 3;
+    const struct {
+        int32_t width;
+        int32_t height;
+    } kSizes[] = {{533, 533}, {640, 640}, {768, 768}, {1024, 1024}, {533, 896}};
+    const uint32_t seed = runSeed();
+    std::mt19937 random(seed);
+    int32_t set = 0;
+    for (const auto& size : kSizes) {
+        for (int32_t each = 0; each < kSetsPerSize; ++each, ++set) {
+            Parameters parameters = reachableParameters(random);
+            parameters.pictureWidth = size.width;
+            parameters.pictureHeight = size.height;
+            parameters.df = parameters.df * 2.0f;
+            parameters.originCentred = (set & 1) != 0 ? kFlagOn : kFlagOff;
+            parameters.colourMode = (set & 2) != 0 ? kFlagOn : kFlagOff;
+            PictureOptions options;
+            options.wideLanes = (set & 1) == 0;
+            const int32_t bytesPerPixel = each == 1 ? 4 : 3;
+            EXPECT_EQ(picturesDifferences(parameters, options, bytesPerPixel), "")
+                << "seed " << seed << ", set " << set << ": " << describe(parameters, options) << ", "
+                << bytesPerPixel << " bytes a pixel";
+        }
     }
 }
 

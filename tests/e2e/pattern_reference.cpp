@@ -21,12 +21,14 @@ constexpr uint16_t kPictureSize = 512;
 constexpr float kElStep = 0.00023f;  // the main loop's steps per turn with an arrow held
 constexpr float kDfStep = 0.0023f;
 constexpr float kSmallestDf = 1e-19f;
+constexpr long kLargestPicture = 4096;
 
 int usage() {
     std::fputs(
-        "usage: pattern_reference picture OUT.ppm EL DF COLOUR ORIGIN\n"
+        "usage: pattern_reference picture OUT.ppm EL DF COLOUR ORIGIN [WIDTH HEIGHT]\n"
         "           EL, DF: 0x followed by a float's bit pattern, or a decimal number\n"
         "           COLOUR: 1 colour, 0 black and white; ORIGIN: 1 centre, 0 top-left corner\n"
+        "           WIDTH, HEIGHT: the picture in pixels, 1 to 4096 (512 by 512 when left out)\n"
         "           OUT.ppm '-' writes to standard output\n"
         "       pattern_reference params TURN...\n"
         "           replays turns on the defaults and prints 'EL DF COLOUR ORIGIN' as above;\n"
@@ -42,6 +44,8 @@ int usage() {
 Parameters defaults() {
     Parameters parameters{};
     parameters.pictureSize = kPictureSize;
+    parameters.pictureWidth = kPictureSize;
+    parameters.pictureHeight = kPictureSize;
     parameters.el = kDefaultEl;
     parameters.df = kDefaultDf;
     parameters.elStep = kElStep;
@@ -66,6 +70,16 @@ bool parseReal(const char* text, float* value) {
     }
     *value = std::strtof(text, &end);
     return end != text && *end == '\0';
+}
+
+bool parseSize(const char* text, int32_t* size) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > kLargestPicture) {
+        return false;
+    }
+    *size = static_cast<int32_t>(value);
+    return true;
 }
 
 bool parseFlag(const char* text, uint8_t* flag) {
@@ -96,11 +110,12 @@ void expectedPixel(const Parameters& parameters, int x, int y, unsigned char* rg
 
 // PPM rows run top to bottom, red first.
 int writePicture(const Parameters& parameters, const char* path) {
-    const int size = parameters.pictureSize;
-    std::vector<unsigned char> rgb(static_cast<size_t>(size) * size * 3, 0);
-    for (int x = 0; x < size; ++x) {
-        for (int y = 0; y < size; ++y) {
-            expectedPixel(parameters, x, y, &rgb[(static_cast<size_t>(y) * size + x) * 3]);
+    const int width = parameters.pictureWidth;
+    const int height = parameters.pictureHeight;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3, 0);
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            expectedPixel(parameters, x, y, &rgb[(static_cast<size_t>(y) * width + x) * 3]);
         }
     }
     FILE* out = stdout;
@@ -113,7 +128,7 @@ int writePicture(const Parameters& parameters, const char* path) {
             return 1;
         }
     }
-    std::fprintf(out, "P6\n%d %d\n255\n", size, size);
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
     const bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
     const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
     if (!written || !closed) {
@@ -257,8 +272,11 @@ int matchTurns(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "picture") == 0) {
         Parameters parameters = defaults();
-        if (argc != 7 || !parseReal(argv[3], &parameters.el) || !parseReal(argv[4], &parameters.df) ||
+        if ((argc != 7 && argc != 9) || !parseReal(argv[3], &parameters.el) || !parseReal(argv[4], &parameters.df) ||
             !parseFlag(argv[5], &parameters.colourMode) || !parseFlag(argv[6], &parameters.originCentred)) {
+            return usage();
+        }
+        if (argc == 9 && (!parseSize(argv[7], &parameters.pictureWidth) || !parseSize(argv[8], &parameters.pictureHeight))) {
             return usage();
         }
         return writePicture(parameters, argv[2]);
