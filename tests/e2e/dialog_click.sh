@@ -52,7 +52,8 @@ readEl() {
 }
 
 # holdLeftAfterClick DIALOG_ID CASE: closes the dialog with a click on OK, holds Left for a second,
-# and checks that el grew from EL; leaves the new el in EL and the values box open.
+# and checks that el grew from EL; leaves the new el in EL and the values box open. Fails when the
+# run cannot go on.
 holdLeftAfterClick() {
     local id=$1 case=$2 before=$EL steps
     clickOk "$id" || { e2e_fail "$case: no OK button found"; return 1; }
@@ -63,20 +64,30 @@ holdLeftAfterClick() {
     if awk -v el="$EL" -v before="$before" 'BEGIN { exit !(el > before) }'; then
         e2e_pass "$case, then Left held for 1 s: el $before -> $EL (about $steps steps)"
     else
+        # Counted, but the run goes on: the values box is open as after a pass.
         e2e_fail "$case, then Left held for 1 s: el $before -> $EL"
-        return 1
     fi
+}
+
+# closeValues: closes the open values box with Escape.
+closeValues() {
+    e2e_focus "$VALUES"
+    e2e_tap Escape
+    e2e_closed "$VALUES" 10 || { e2e_fail "Escape did not close the values box"; return 1; }
+    e2e_running || { e2e_fail "the program ended with the Escape that closed the values box"; return 1; }
 }
 
 e2e_start
 help=$(e2e_find "$E2E_TITLE_HELP" 30) || e2e_fatal "the help box did not appear"
+main=$(e2e_find "$E2E_TITLE_MAIN" 5) || e2e_fatal "no window titled $E2E_TITLE_MAIN"
 EL=$defaultEl
 holdLeftAfterClick "$help" "start-up help closed by a click on OK" &&
     holdLeftAfterClick "$VALUES" "values box closed by a click on OK" &&
-    {
-        e2e_focus "$VALUES"
-        e2e_tap Escape
-        e2e_closed "$VALUES" 10 || e2e_fail "Escape did not close the values box"
-        e2e_running || e2e_fail "the program ended with the Escape that closed the values box"
-    }
+    closeValues && {
+        e2e_front "$main"
+        e2e_tap Return
+        help=$(e2e_find "$E2E_TITLE_HELP" 10) || { e2e_fail "Return did not open the help again"; false; }
+    } &&
+    holdLeftAfterClick "$help" "help opened again by Return, closed by a click on OK" &&
+    closeValues
 e2e_finish
