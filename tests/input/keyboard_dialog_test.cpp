@@ -2,8 +2,9 @@
 // moment went down in the dialog and does nothing until released; a key that goes down afterwards
 // is seen held by the very next sample, whatever messages did or did not reach the window in
 // between. The dialog is a real message box, pressed in and closed by a second thread; keys go
-// through the system's input queue (SendInput). A background device of the test's own is the
-// witness that DirectInput has seen a key, so the test samples once, after that, and never earlier.
+// through the system's input queue (SendInput), but for the one held through the dialog's close. A
+// background device of the test's own is the witness that DirectInput has seen a key, so the test
+// samples once, after that, and never earlier.
 #define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 
@@ -142,9 +143,10 @@ TEST(KeyboardDialog, KeysDownAsADialogClosesAreIgnoredAndLaterOnesActAtOnce) {
 
         // Closed with Q down, pressed in the dialog: up in every sample until it is released, while
         // W, pressed after the dialog closed, acts; Q's release runs nothing, and pressed again, Q
-        // counts. Q is a real key, so that the window system knows it is down as the front changes.
-        // Once the window has its focus back, Q repeats, as a held key does, before W goes down:
-        // then the keyboard's own device has seen Q down too.
+        // counts. Once the window has its focus back, Q repeats, as a held key does, before W goes
+        // down: then the keyboard's own device has seen Q down too.
+        // WINE: a key held through SendInput reads up in the system's key state once the dialog has
+        // closed, so Q goes down in the dialog as a real key on the X display.
         ASSERT_TRUE(runDialog(window, [] {
             return runXdotool(L"search --sync --onlyvisible --name \"^" + std::wstring(kDialogTitle) +
                               L"$\" windowfocus --sync keydown q") &&
