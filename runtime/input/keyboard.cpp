@@ -1,6 +1,7 @@
 // Keyboard polling over DirectInput 7, loaded from "DINPUT.DLL" at run time: the shared DirectInput
 // object, the keyboard device with its own 256-byte data format, the key snapshot and the release
-// latches. Relies on the runtime heap and on the windowed screen for the cooperative window.
+// latches. Relies on the runtime heap, and on the windowed screen for the cooperative window and
+// for word of when that window becomes active.
 #define DIRECTINPUT_VERSION 0x0700
 #include "runtime/input/keyboard.h"
 
@@ -173,8 +174,9 @@ void ignoreKey(int32_t key, uint8_t virtualKey) {
 // Keys that are down as the window comes back to the front, and were not down when it was last
 // read, went down elsewhere: in a dialog of the program (the key that closed it) or in another
 // program. They must not act here; a key that goes down afterwards acts as any key. So this is
-// decided as a dialog closes, not at the next sample, which may come only with the user's next
-// key; otherwise at the first sample after the device was taken anew. The system's key state is
+// decided as the window becomes active or a dialog closes, not at the next sample, which may come
+// only with the user's next key; otherwise at the first sample after the device was taken anew
+// (the device's first sample, or the window not yet in front then). The system's key state is
 // asked as well as the device because a device acquired under a held key may report it only once
 // the key repeats.
 // WINE: the device reports a key held at Acquire as up until its first auto-repeat.
@@ -239,6 +241,21 @@ void forgetIgnoredKeysNowUp(const uint8_t* snapshot) {
     }
 }
 
+// The window has come back to the front, or a dialog over it has closed (an owned dialog taking
+// the front may go unnoticed by the device, so it is given up either way). Taken anew now, the
+// device sees every key that goes down from here on as any key.
+void cameToFront() {
+    if (gKeyboard.device == nullptr) {
+        return;
+    }
+    gKeyboard.phase = KeyboardPhase::Created;
+    uint8_t snapshot[kKeyCount];
+    if (readDevice(snapshot)) {
+        ignoreKeysDownNow(snapshot);
+    }
+    // Otherwise the window is not in front after all, and the first sample that reads decides.
+}
+
 bool validKey(int32_t key) { return key >= kAnyKeyCode && key < kKeyCount; }
 
 // The release rule for one key: remember it while down, report it once when it is seen up.
@@ -287,6 +304,7 @@ int32_t KeyboardInit() {
     }
     gKeyboard.phase = KeyboardPhase::Created;
     findLetterKeys();
+    ScreenSetActivateHook(&cameToFront);
     return 1;
 }
 
@@ -295,6 +313,7 @@ void KeyboardEnd() {
         return;
     }
     // The phase goes back to None with the device, so a later sample cannot reach a released device.
+    ScreenSetActivateHook(nullptr);
     releaseDevice();
     DirectInputUnref();
     gKeyboard.initialised = false;
@@ -319,19 +338,7 @@ int32_t KeyboardSample() {
     return 1;
 }
 
-void KeyboardDialogClosed() {
-    if (gKeyboard.device == nullptr) {
-        return;
-    }
-    // The dialog had the front, so the device may have been given up, or may not have noticed:
-    // taken anew now, it sees every key that goes down from here on as any key.
-    gKeyboard.phase = KeyboardPhase::Created;
-    uint8_t snapshot[kKeyCount];
-    if (readDevice(snapshot)) {
-        ignoreKeysDownNow(snapshot);
-    }
-    // Otherwise the window is not back in front, and the first sample that reads decides.
-}
+void KeyboardDialogClosed() { cameToFront(); }
 
 int32_t KeyOfLetter(char letter) {
     if (letter < 'A' || letter > 'Z') {

@@ -20,8 +20,9 @@ void KeyboardEnd();
 int32_t KeyboardSample();
 // Tells the keyboard that a modal dialog over its window has just closed. The keys down at this
 // moment, and not down at the last sample, went down in the dialog: they answer up until released.
-// A key that goes down afterwards acts as any key. When the window is not back in front, the
-// first sample that reads decides instead, as after any time away from the front.
+// A key that goes down afterwards acts as any key. The same is decided whenever the window becomes
+// the active window (the screen tells the keyboard). When the window is not back in front, the
+// first sample that reads decides instead.
 void KeyboardDialogClosed();
 // The position of the key labelled with the letter 'A' to 'Z' in the thread's keyboard layout, as
 // the last sample (or KeyboardInit) found it; 0, which no key has, when the layout has none.

@@ -1,7 +1,7 @@
-// The keys that count after a modal dialog over the keyboard's window closes: a key down at that
-// moment went down in the dialog and does nothing until released; a key that goes down afterwards
-// is seen held by the very next sample, whatever messages did or did not reach the window in
-// between. The dialog is a real message box, pressed in and closed by a second thread; keys go
+// The keys that count after a modal dialog over the keyboard's window closes, or after the window
+// comes back to the front: a key down at that moment went down elsewhere and does nothing until
+// released; a key that goes down afterwards is seen held by the very next sample, whatever
+// messages did or did not reach the window in between. The dialog is a real message box, pressed in and closed by a second thread; keys go
 // through the system's input queue (SendInput), but for the one held through the dialog's close. A
 // background device of the test's own is the witness that DirectInput has seen a key, so the test
 // samples once, after that, and never earlier.
@@ -29,6 +29,7 @@ constexpr int kPatienceMs = 10000;
 
 const wchar_t* const kTitle = L"h26 keyboard window";
 const wchar_t* const kDialogTitle = L"h26 dialog";
+const wchar_t* const kOtherTitle = L"h26 other program";
 
 // Waits without taking a message, so that nothing reaches the window while it waits.
 bool waitQuietly(const std::function<bool()>& condition) {
@@ -181,5 +182,47 @@ TEST(KeyboardDialog, KeysDownAsADialogClosesAreIgnoredAndLaterOnesActAtOnce) {
     KeyboardEnd();
     DirectInputUnref();
     ScreenClose();
+    ::DestroyWindow(window);
+}
+
+TEST(KeyboardFront, KeysDownAsTheWindowComesBackAreIgnoredAndLaterOnesActAtOnce) {
+    ensureRuntimeHeap();
+    KeysUpAtEnd keysUpAtEnd;
+    HWND window = makeTestWindow(kTitle, 1);
+    HWND other = makeTestWindow(kOtherTitle, 2);
+    ASSERT_EQ(KeyboardInit(), 1);
+    ASSERT_NE(ScreenInit(), 0);
+    ASSERT_EQ(ScreenOpenInWindow(window, 0, 0, 0, 0), 1);
+    {
+        Witness witness(DirectInputRef());
+        ASSERT_NE(witness.device, nullptr);
+        ASSERT_TRUE(focusByTitle(window, kTitle));
+        ASSERT_TRUE(waitUntil([] { return KeyboardSample() == 1; }));
+
+        // Q goes down in the other window and is still down as the window comes back, with no
+        // sample in between: Q is ignored, while W, pressed afterwards, acts on the next sample.
+        // Q repeats before W goes down, so that the keyboard's own device has seen it down too.
+        ASSERT_TRUE(focusByTitle(other, kOtherTitle));
+        ASSERT_TRUE(runXdotool(L"keydown q"));
+        ASSERT_TRUE(waitUntil([] { return (::GetAsyncKeyState('Q') & 0x8000) != 0; }));
+        ASSERT_TRUE(focusByTitle(window, kTitle));
+        ASSERT_TRUE(sendKey(kQ, true));
+        ASSERT_TRUE(sendKey(kW, true));
+        ASSERT_TRUE(waitQuietly([&] { return witness.sees(kKeyQ) && witness.sees(kKeyW); }));
+        EXPECT_EQ(KeyboardSample(), 1);
+        EXPECT_EQ(KeyHeld(kKeyQ), 0) << "a key pressed in another window acted";
+        EXPECT_EQ(KeyHeld(kKeyW), 128) << "a key pressed after the window came back was ignored";
+        EXPECT_EQ(KeyReleased(kAnyKey), 0);
+        ASSERT_TRUE(runXdotool(L"keyup q"));
+        ASSERT_TRUE(sendKey(kW, false));
+        ASSERT_TRUE(waitUntil([&] { return !witness.sees(kKeyQ) && !witness.sees(kKeyW); }));
+        EXPECT_EQ(KeyboardSample(), 1);
+        EXPECT_EQ(KeyReleased(kKeyQ), 0);
+        EXPECT_EQ(KeyReleased(kKeyW), 1);
+    }
+    KeyboardEnd();
+    DirectInputUnref();
+    ScreenClose();
+    ::DestroyWindow(other);
     ::DestroyWindow(window);
 }
