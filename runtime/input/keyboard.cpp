@@ -174,11 +174,10 @@ void ignoreKey(int32_t key, uint8_t virtualKey) {
 // Keys that are down as the window comes back to the front, and were not down when it was last
 // read, went down elsewhere: in a dialog of the program (the key that closed it) or in another
 // program. They must not act here; a key that goes down afterwards acts as any key. So this is
-// decided as the window becomes active or a dialog closes, not at the next sample, which may come
-// only with the user's next key; otherwise at the first sample after the device was taken anew
-// (the device's first sample, or the window not yet in front then). The system's key state is
-// asked as well as the device because a device acquired under a held key may report it only once
-// the key repeats.
+// decided at that moment (the window becoming active, a dialog closing), not at the next sample,
+// which may come only with the user's next key; a device taken anew by a sample decides there.
+// The system's key state is asked as well as the device because a device acquired under a held
+// key may report it only once the key repeats.
 // WINE: the device reports a key held at Acquire as up until its first auto-repeat.
 void ignoreKeysDownNow(const uint8_t* snapshot) {
     for (int32_t virtualKey = 1; virtualKey < 0xFF; ++virtualKey) {
