@@ -42,6 +42,12 @@ bool waitQuietly(const std::function<bool()>& condition) {
     return condition();
 }
 
+// Samples until the keyboard answers held (128) or up (0) for the key: its own device may take a
+// key a moment after the witness has it.
+bool sampledAs(int32_t key, int32_t held) {
+    return waitQuietly([=] { return KeyboardSample() == 1 && KeyHeld(key) == held; });
+}
+
 struct KeyName {
     WORD virtualKey;
     WORD scanCode;
@@ -94,6 +100,25 @@ struct Witness {
     }
 };
 
+// Q, a real key held since before the window came back (or the dialog closed), repeats as a held
+// key does, and W goes down: W acts and Q does not. Once the keyboard sees W, its device has seen the Q that came
+// first. Q is released first, then W: once the keyboard sees W up, its device has seen Q up too.
+// Neither release is reported but W's.
+void expectOnlyTheLaterKeyActs(Witness& witness, const char* failure) {
+    ASSERT_TRUE(sendKey(kQ, true));
+    ASSERT_TRUE(sendKey(kW, true));
+    ASSERT_TRUE(sampledAs(kKeyW, 128)) << "a key pressed afterwards was ignored";
+    EXPECT_EQ(KeyHeld(kKeyQ), 0) << failure;
+    EXPECT_EQ(KeyReleased(kAnyKey), 0);
+    ASSERT_TRUE(runXdotool(L"keyup q"));
+    ASSERT_TRUE(waitUntil([&] { return !witness.sees(kKeyQ); }));
+    ASSERT_TRUE(sendKey(kW, false));
+    ASSERT_TRUE(sampledAs(kKeyW, 0));
+    EXPECT_EQ(KeyHeld(kAnyKey), 0);
+    EXPECT_EQ(KeyReleased(kKeyQ), 0) << "the release of the key held before was reported";
+    EXPECT_EQ(KeyReleased(kKeyW), 1);
+}
+
 // Shows a modal message box over window. Once the box is in front, a second thread runs whileOpen
 // (keys pressed in the box) and closes it with its OK command, as a click on OK does; false when
 // the box never came to the front or whileOpen failed. Keys that the dialog closes with stay down.
@@ -129,23 +154,20 @@ TEST(KeyboardDialog, KeysDownAsADialogClosesAreIgnoredAndLaterOnesActAtOnce) {
         ASSERT_TRUE(focusByTitle(window, kTitle));
         ASSERT_TRUE(waitUntil([] { return KeyboardSample() == 1; }));
 
-        // Closed with no key down (a click on OK); Q goes down before any sample or message.
+        // Closed with no key down (a click on OK); Q goes down before any sample or message, and
+        // the first samples once DirectInput has it see it held.
         ASSERT_TRUE(runDialog(window, [] { return true; }));
         KeyboardDialogClosed();
         ASSERT_TRUE(sendKey(kQ, true));
         ASSERT_TRUE(waitQuietly([&] { return witness.sees(kKeyQ); }));
-        EXPECT_EQ(KeyboardSample(), 1);
-        EXPECT_EQ(KeyHeld(kKeyQ), 128) << "a key pressed after the dialog closed was ignored";
+        ASSERT_TRUE(sampledAs(kKeyQ, 128)) << "a key pressed after the dialog closed was ignored";
         EXPECT_EQ(KeyReleased(kKeyQ), 0);
         ASSERT_TRUE(sendKey(kQ, false));
-        ASSERT_TRUE(waitQuietly([&] { return !witness.sees(kKeyQ); }));
-        EXPECT_EQ(KeyboardSample(), 1);
+        ASSERT_TRUE(sampledAs(kKeyQ, 0));
         EXPECT_EQ(KeyReleased(kKeyQ), 1);
 
-        // Closed with Q down, pressed in the dialog: up in every sample until it is released, while
-        // W, pressed after the dialog closed, acts; Q's release runs nothing, and pressed again, Q
-        // counts. Once the window has its focus back, Q repeats, as a held key does, before W goes
-        // down: then the keyboard's own device has seen Q down too.
+        // Closed with Q down, pressed in the dialog: up until it is released, while W, pressed
+        // after the dialog closed, acts; pressed again, Q counts.
         // WINE: a key held through SendInput reads up in the system's key state once the dialog has
         // closed, so Q goes down in the dialog as a real key on the X display.
         ASSERT_TRUE(runDialog(window, [] {
@@ -155,28 +177,12 @@ TEST(KeyboardDialog, KeysDownAsADialogClosesAreIgnoredAndLaterOnesActAtOnce) {
         }));
         KeyboardDialogClosed();
         ASSERT_TRUE(focusByTitle(window, kTitle));
+        expectOnlyTheLaterKeyActs(witness, "the key held as the dialog closed acted");
         ASSERT_TRUE(sendKey(kQ, true));
-        ASSERT_TRUE(sendKey(kW, true));
-        ASSERT_TRUE(waitQuietly([&] { return witness.sees(kKeyQ) && witness.sees(kKeyW); }));
-        EXPECT_EQ(KeyboardSample(), 1);
-        EXPECT_EQ(KeyHeld(kKeyQ), 0) << "the key held as the dialog closed acted";
-        EXPECT_EQ(KeyHeld(kKeyW), 128);
-        EXPECT_EQ(KeyReleased(kAnyKey), 0);
-        ASSERT_TRUE(runXdotool(L"keyup q"));
-        ASSERT_TRUE(sendKey(kW, false));
-        ASSERT_TRUE(waitUntil([&] { return !witness.sees(kKeyQ) && !witness.sees(kKeyW); }));
-        EXPECT_EQ(KeyboardSample(), 1);
-        EXPECT_EQ(KeyHeld(kAnyKey), 0);
-        EXPECT_EQ(KeyReleased(kKeyQ), 0) << "the release of the key that closed the dialog was reported";
-        EXPECT_EQ(KeyReleased(kKeyW), 1);
-        ASSERT_TRUE(sendKey(kQ, true));
-        ASSERT_TRUE(waitQuietly([&] { return witness.sees(kKeyQ); }));
-        EXPECT_EQ(KeyboardSample(), 1);
-        EXPECT_EQ(KeyHeld(kKeyQ), 128);
+        ASSERT_TRUE(sampledAs(kKeyQ, 128));
         EXPECT_EQ(KeyReleased(kKeyQ), 0);
         ASSERT_TRUE(sendKey(kQ, false));
-        ASSERT_TRUE(waitQuietly([&] { return !witness.sees(kKeyQ); }));
-        EXPECT_EQ(KeyboardSample(), 1);
+        ASSERT_TRUE(sampledAs(kKeyQ, 0));
         EXPECT_EQ(KeyReleased(kKeyQ), 1);
     }
     KeyboardEnd();
@@ -200,25 +206,12 @@ TEST(KeyboardFront, KeysDownAsTheWindowComesBackAreIgnoredAndLaterOnesActAtOnce)
         ASSERT_TRUE(waitUntil([] { return KeyboardSample() == 1; }));
 
         // Q goes down in the other window and is still down as the window comes back, with no
-        // sample in between: Q is ignored, while W, pressed afterwards, acts on the next sample.
-        // Q repeats before W goes down, so that the keyboard's own device has seen it down too.
+        // sample in between: Q is ignored, while W, pressed afterwards, acts.
         ASSERT_TRUE(focusByTitle(other, kOtherTitle));
         ASSERT_TRUE(runXdotool(L"keydown q"));
         ASSERT_TRUE(waitUntil([] { return (::GetAsyncKeyState('Q') & 0x8000) != 0; }));
         ASSERT_TRUE(focusByTitle(window, kTitle));
-        ASSERT_TRUE(sendKey(kQ, true));
-        ASSERT_TRUE(sendKey(kW, true));
-        ASSERT_TRUE(waitQuietly([&] { return witness.sees(kKeyQ) && witness.sees(kKeyW); }));
-        EXPECT_EQ(KeyboardSample(), 1);
-        EXPECT_EQ(KeyHeld(kKeyQ), 0) << "a key pressed in another window acted";
-        EXPECT_EQ(KeyHeld(kKeyW), 128) << "a key pressed after the window came back was ignored";
-        EXPECT_EQ(KeyReleased(kAnyKey), 0);
-        ASSERT_TRUE(runXdotool(L"keyup q"));
-        ASSERT_TRUE(sendKey(kW, false));
-        ASSERT_TRUE(waitUntil([&] { return !witness.sees(kKeyQ) && !witness.sees(kKeyW); }));
-        EXPECT_EQ(KeyboardSample(), 1);
-        EXPECT_EQ(KeyReleased(kKeyQ), 0);
-        EXPECT_EQ(KeyReleased(kKeyW), 1);
+        expectOnlyTheLaterKeyActs(witness, "a key pressed in another window acted");
     }
     KeyboardEnd();
     DirectInputUnref();
