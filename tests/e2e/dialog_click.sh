@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The first key pressed after a dialog closed on a click acts. The start-up help box, and then the
-# values box, are closed by a click on their OK button, with nothing else done in between; Left is
-# then held for about a second and must step el, read back through the values box.
+# The first key pressed after a dialog closed on a click acts. The start-up help box, the values
+# box, and the help opened again by Return are each closed by a click on their OK button, with
+# nothing else done in between; Left is then held for about a second and must step el, read back
+# through the values box.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
