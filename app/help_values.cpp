@@ -1,10 +1,13 @@
-// Help and values: modal requesters over the main loop. Neither changes the parameters.
+// Help and values: modal requesters over the main loop. Neither changes the parameters. Each tells
+// the keyboard when it has closed: the key that closed it went down there, and the main loop must
+// not act on it too (Escape would quit, Return reopen the help).
 #include "app/help_values.h"
 
 #include "app/parameters.h"
 #include "runtime/core/float_text.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/temp_string.h"
+#include "runtime/input/keyboard.h"
 #include "runtime/requester/input_requester.h"
 #include "runtime/requester/message_requester.h"
 
@@ -16,6 +19,7 @@ static constexpr UINT kHelpStyle = MB_ICONINFORMATION | MB_OK;  // 0x40
 
 int32_t ShowHelp() {
     MessageBoxShow(kHelpTitle, kHelpText, kHelpStyle);
+    KeyboardDialogClosed();
     return 0;
 }
 
@@ -28,5 +32,6 @@ void ShowValues() {
     // Step past the terminator so that the finished text stays intact while the requester runs.
     TempStringReserve(1, static_cast<int32_t>(TempStringPosition()));
     InputBoxShow(L"VALUES", L"Current:", AsWide(TempStringAt(start)), start);
+    KeyboardDialogClosed();
     TempStringSetPosition(start);
 }

@@ -44,22 +44,10 @@ void applyArrowKeys(Parameters& parameters) {
     }
 }
 
-// The dialogs are modal and take the keyboard while they are open. The key that closed one went
-// down there, so the main loop must not act on it too (Escape would quit, Return reopen the help).
-void showHelpDialog() {
-    ShowHelp();
-    KeyboardIgnoreHeldKeys();
-}
-
-void showValuesDialog() {
-    ShowValues();
-    KeyboardIgnoreHeldKeys();
-}
-
 // The first released key of the chain acts; the keys after it are not asked on this turn.
 void runReleasedKeyCommand(Parameters& parameters) {
     if (KeyReleased(kKeyReturn)) {
-        showHelpDialog();
+        ShowHelp();
     } else if (KeyReleased(KeyOfLetter('C'))) {
         ToggleFlag(parameters.colourMode);
     } else if (KeyReleased(KeyOfLetter('R'))) {
@@ -69,7 +57,7 @@ void runReleasedKeyCommand(Parameters& parameters) {
         ToggleFlag(parameters.originCentred);
         RenderPicture();
     } else if (KeyReleased(KeyOfLetter('I'))) {
-        showValuesDialog();
+        ShowValues();
     } else if (KeyReleased(KeyOfLetter('Z'))) {
         RandomiseParameters(parameters);
         RenderPicture();
@@ -109,7 +97,7 @@ void WhirlwayRun() {
     }
     RenderFitToScreen(parameters);
     RenderPicture();
-    showHelpDialog();
+    ShowHelp();
     for (;;) {
         // While a key is held, the last picture's own paint paces the turns: a turn begins once it
         // has been handled, so every picture rendered reaches the screen. With nothing to paint the

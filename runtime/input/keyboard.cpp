@@ -1,6 +1,7 @@
 // Keyboard polling over DirectInput 7, loaded from "DINPUT.DLL" at run time: the shared DirectInput
 // object, the keyboard device with its own 256-byte data format, the key snapshot and the release
-// latches. Relies on the runtime heap and on the windowed screen for the cooperative window.
+// latches. Relies on the runtime heap, and on the windowed screen for the cooperative window and
+// for word of when that window becomes active.
 #define DIRECTINPUT_VERSION 0x0700
 #include "runtime/input/keyboard.h"
 
@@ -48,7 +49,7 @@ struct KeyboardState {
     KeyboardPhase phase;           // how far the device has got
     bool initialised;              // KeyboardInit ran and holds a DirectInput reference
     HWND cooperativeWindow;        // window the device was last given as its cooperative window
-    bool cameBack;                 // the window may have left the front since the last sample
+    bool unsettled;                // the device was taken anew and no keys have been ignored since
     uint8_t keyState[kKeyCount];   // last successful snapshot, ignored keys up; bit 7 set = key down
     uint8_t keyLatch[kKeyCount];   // 1 = KeyReleased saw the key down and has not reported it up
     uint8_t keyIgnored[kKeyCount]; // 1 = went down while the window was not in front; up until seen up
@@ -171,11 +172,14 @@ void ignoreKey(int32_t key, uint8_t virtualKey) {
 }
 
 // Keys that are down as the window comes back to the front, and were not down when it was last
-// read, went down elsewhere: in one of the program's own dialogs (the key that closed it) or in
-// another program. They must not act here. The system's key state is asked as well as the device
-// because a device acquired under a held key may report it only once the key repeats.
+// read, went down elsewhere: in a dialog of the program (the key that closed it) or in another
+// program. They must not act here; a key that goes down afterwards acts as any key. So this is
+// decided at that moment (the window becoming active, a dialog closing), not at the next sample,
+// which may come only with the user's next key; a device taken anew by a sample decides there.
+// The system's key state is asked as well as the device because a device acquired under a held
+// key may report it only once the key repeats.
 // WINE: the device reports a key held at Acquire as up until its first auto-repeat.
-void ignoreKeysPressedElsewhere(const uint8_t* snapshot) {
+void ignoreKeysDownNow(const uint8_t* snapshot) {
     for (int32_t virtualKey = 1; virtualKey < 0xFF; ++virtualKey) {
         // Shift, Ctrl and Alt as a whole would stand for the left key; their sides are asked alone.
         if (virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU ||
@@ -193,6 +197,34 @@ void ignoreKeysPressedElsewhere(const uint8_t* snapshot) {
             ignoreKey(key, 0);
         }
     }
+    gKeyboard.unsettled = false;
+}
+
+// Reads the device into snapshot, acquiring it in the screen's window first when it needs it;
+// false when the window is not in front or the device cannot be read.
+bool readDevice(uint8_t* snapshot) {
+    HWND window = ScreenParentWindow();
+    if (gKeyboard.phase == KeyboardPhase::Acquired && window != gKeyboard.cooperativeWindow) {
+        // A surface opened in another window moves the keyboard there.
+        gKeyboard.device->Unacquire();
+        gKeyboard.phase = KeyboardPhase::Created;
+    }
+    if (gKeyboard.phase == KeyboardPhase::Created) {
+        gKeyboard.unsettled = true;
+        if (window == nullptr || !setForegroundLevel(window)) {
+            return false;
+        }
+        // NOTE: Acquire fails while the window is not in front; GetDeviceState then fails too,
+        // and the next read tries again.
+        gKeyboard.device->Acquire();
+        gKeyboard.cooperativeWindow = window;
+        gKeyboard.phase = KeyboardPhase::Acquired;
+    }
+    if (FAILED(gKeyboard.device->GetDeviceState(kKeyCount, snapshot))) {
+        gKeyboard.phase = KeyboardPhase::Created;
+        return false;
+    }
+    return true;
 }
 
 // An ignored key counts again once both the device and the system have seen it up.
@@ -206,6 +238,21 @@ void forgetIgnoredKeysNowUp(const uint8_t* snapshot) {
             gKeyboard.keyIgnored[key] = 0;
         }
     }
+}
+
+// The window has come back to the front, or a dialog over it has closed (an owned dialog taking
+// the front may go unnoticed by the device, so it is given up either way). Taken anew now, the
+// device sees every key that goes down from here on as any key.
+void cameToFront() {
+    if (gKeyboard.device == nullptr) {
+        return;
+    }
+    gKeyboard.phase = KeyboardPhase::Created;
+    uint8_t snapshot[kKeyCount];
+    if (readDevice(snapshot)) {
+        ignoreKeysDownNow(snapshot);
+    }
+    // Otherwise the window is not in front after all, and the first sample that reads decides.
 }
 
 bool validKey(int32_t key) { return key >= kAnyKeyCode && key < kKeyCount; }
@@ -256,6 +303,7 @@ int32_t KeyboardInit() {
     }
     gKeyboard.phase = KeyboardPhase::Created;
     findLetterKeys();
+    ScreenSetActivateHook(&cameToFront);
     return 1;
 }
 
@@ -264,6 +312,7 @@ void KeyboardEnd() {
         return;
     }
     // The phase goes back to None with the device, so a later sample cannot reach a released device.
+    ScreenSetActivateHook(nullptr);
     releaseDevice();
     DirectInputUnref();
     gKeyboard.initialised = false;
@@ -274,31 +323,12 @@ int32_t KeyboardSample() {
         return 0;
     }
     findLetterKeys();
-    HWND window = ScreenParentWindow();
-    if (gKeyboard.phase == KeyboardPhase::Acquired && window != gKeyboard.cooperativeWindow) {
-        // A surface opened in another window moves the keyboard there.
-        gKeyboard.device->Unacquire();
-        gKeyboard.phase = KeyboardPhase::Created;
-    }
-    if (gKeyboard.phase == KeyboardPhase::Created) {
-        gKeyboard.cameBack = true;
-        if (window == nullptr || !setForegroundLevel(window)) {
-            return 0;
-        }
-        // NOTE: Acquire fails while the window is not in front; GetDeviceState then fails too,
-        // and the next sample tries again.
-        gKeyboard.device->Acquire();
-        gKeyboard.cooperativeWindow = window;
-        gKeyboard.phase = KeyboardPhase::Acquired;
-    }
     uint8_t snapshot[kKeyCount];
-    if (FAILED(gKeyboard.device->GetDeviceState(kKeyCount, snapshot))) {
-        gKeyboard.phase = KeyboardPhase::Created;
+    if (!readDevice(snapshot)) {
         return 0;
     }
-    if (gKeyboard.cameBack) {
-        ignoreKeysPressedElsewhere(snapshot);
-        gKeyboard.cameBack = false;
+    if (gKeyboard.unsettled) {
+        ignoreKeysDownNow(snapshot);
     }
     forgetIgnoredKeysNowUp(snapshot);
     for (int32_t key = 0; key < kKeyCount; ++key) {
@@ -307,7 +337,7 @@ int32_t KeyboardSample() {
     return 1;
 }
 
-void KeyboardIgnoreHeldKeys() { gKeyboard.cameBack = true; }
+void KeyboardDialogClosed() { cameToFront(); }
 
 int32_t KeyOfLetter(char letter) {
     if (letter < 'A' || letter > 'Z') {

@@ -18,9 +18,12 @@ void KeyboardEnd();
 // Takes a new snapshot: 1 on success, 0 when there is no device, no screen window, or the window
 // is not in front. A failed sample leaves the last snapshot in place but makes the queries answer 0.
 int32_t KeyboardSample();
-// Tells the keyboard that its window has been away from the front, as under a modal dialog
-// (the device may not notice): keys that went down meanwhile answer up until they are released.
-void KeyboardIgnoreHeldKeys();
+// Tells the keyboard that a modal dialog over its window has just closed. The keys down at this
+// moment, and not down at the last sample, went down in the dialog: they answer up until released.
+// A key that goes down afterwards acts as any key. The same is decided whenever the window becomes
+// the active window (the screen tells the keyboard). When the window is not back in front, the
+// first sample that reads decides instead.
+void KeyboardDialogClosed();
 // The position of the key labelled with the letter 'A' to 'Z' in the thread's keyboard layout, as
 // the last sample (or KeyboardInit) found it; 0, which no key has, when the layout has none.
 int32_t KeyOfLetter(char letter);

@@ -64,6 +64,7 @@ struct ScreenState {
     GLenum textureTarget;          // texture target enabled on the context
     ScreenCloseHook closeHook;     // called first by ScreenClose; empty in this program
     ScreenRawInputHook rawInputHook;  // receives WM_INPUT of the parent; empty in this program
+    ScreenActivateHook activateHook;  // told when the parent becomes the active window
 };
 
 ScreenState gScreen;
@@ -233,6 +234,12 @@ LRESULT rawInput(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+void activated(HWND window, WPARAM wParam) {
+    if (LOWORD(wParam) != WA_INACTIVE && window == gScreen.parentWindow && gScreen.activateHook != nullptr) {
+        gScreen.activateHook();
+    }
+}
+
 }  // namespace
 
 int32_t ScreenInit() {
@@ -352,6 +359,8 @@ void ScreenSetInputHooks(ScreenCloseHook closeHook, ScreenRawInputHook rawInputH
     gScreen.rawInputHook = rawInputHook;
 }
 
+void ScreenSetActivateHook(ScreenActivateHook activateHook) { gScreen.activateHook = activateHook; }
+
 LRESULT CALLBACK ScreenChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT: {
@@ -378,6 +387,12 @@ LRESULT CALLBACK ScreenParentProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
         case WM_INPUT: {
             return rawInput(window, wParam, lParam);
+        }
+        case WM_ACTIVATE: {
+            // The window's own procedure first: it may move the focus.
+            const LRESULT result = ::CallWindowProcW(parentPreviousProc(window), window, message, wParam, lParam);
+            activated(window, wParam);
+            return result;
         }
         default: {
             return ::CallWindowProcW(parentPreviousProc(window), window, message, wParam, lParam);

@@ -21,6 +21,8 @@ struct TextureObject {
 // that reaches the parent window.
 using ScreenCloseHook = void (*)();
 using ScreenRawInputHook = void (*)(HWND window, WPARAM wParam, LPARAM lParam);
+// The keyboard's slot: called when the window of the last open becomes the active window.
+using ScreenActivateHook = void (*)();
 
 // Creates the texture registry on the first call; non-zero when it exists.
 int32_t ScreenInit();
@@ -52,6 +54,7 @@ int32_t ScreenLogicalHeight();
 // The registry of texture objects; null before ScreenInit.
 ObjectRegistry* TextureRegistry();
 void ScreenSetInputHooks(ScreenCloseHook closeHook, ScreenRawInputHook rawInputHook);
+void ScreenSetActivateHook(ScreenActivateHook activateHook);
 
 // Installed by subclassing: on the surface's child window and on every parent window.
 LRESULT CALLBACK ScreenChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
