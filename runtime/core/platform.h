@@ -30,6 +30,21 @@ using RunOnceFlag = void*;
 using RunOnceRoutine = void (*)();
 void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine);
 
+// Threads that are never joined: routine(argument) runs on a new thread for the life of the
+// process. False when the system cannot start one; nothing has started then.
+using PlatformThreadRoutine = void (*)(void* argument);
+bool PlatformThreadStart(PlatformThreadRoutine routine, void* argument);
+int32_t PlatformCoreCount();  // processors the system offers, at least 1
+
+// A counting semaphore, for threads that wait until another lets them go.
+struct PlatformSemaphore {
+    alignas(8) unsigned char storage[32];
+};
+bool PlatformSemaphoreInit(PlatformSemaphore* semaphore);  // count 0; false when none can be made
+void PlatformSemaphoreDelete(PlatformSemaphore* semaphore);
+void PlatformSemaphorePost(PlatformSemaphore* semaphore, int32_t count);  // lets count waits through
+void PlatformSemaphoreWait(PlatformSemaphore* semaphore);
+
 uint32_t PlatformThreadId();
 uint32_t PlatformTickCount();
 

@@ -1,10 +1,12 @@
-// The platform seam on POSIX hosts, for native builds and tests of the portable core.
+// The platform seam on POSIX hosts, for native builds and tests of the portable core: heaps,
+// locks, one-time initialisation, threads and semaphores, and the C library's formatting and pow.
 // Heap blocks come from malloc one by one, so the sanitizers see every allocation; a heap keeps
 // its blocks on a list so that destroying it frees them all, as a private Windows heap does.
 #include "runtime/core/platform.h"
 
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <string>
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(PlatformLock::storage), "lock storage too small");
+static_assert(sizeof(sem_t) <= sizeof(PlatformSemaphore::storage), "semaphore storage too small");
 
 namespace {
 
@@ -155,6 +158,62 @@ void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine) {
     }
     while (__atomic_load_n(state, __ATOMIC_ACQUIRE) != 2u) {
         sched_yield();
+    }
+}
+
+namespace {
+
+struct ThreadStart {
+    PlatformThreadRoutine routine;
+    void* argument;
+};
+
+void* threadEntry(void* parameter) {
+    const ThreadStart start = *static_cast<ThreadStart*>(parameter);
+    std::free(parameter);
+    start.routine(start.argument);
+    return nullptr;
+}
+
+}  // namespace
+
+bool PlatformThreadStart(PlatformThreadRoutine routine, void* argument) {
+    auto* start = static_cast<ThreadStart*>(std::malloc(sizeof(ThreadStart)));
+    if (start == nullptr) {
+        return false;
+    }
+    *start = {routine, argument};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, threadEntry, start) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        std::free(start);
+    }
+    return started;
+}
+
+int32_t PlatformCoreCount() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores < 1 ? 1 : cores > INT32_MAX ? INT32_MAX : static_cast<int32_t>(cores);
+}
+
+static sem_t* semaphoreOf(PlatformSemaphore* semaphore) { return reinterpret_cast<sem_t*>(semaphore->storage); }
+
+bool PlatformSemaphoreInit(PlatformSemaphore* semaphore) { return sem_init(semaphoreOf(semaphore), 0, 0) == 0; }
+void PlatformSemaphoreDelete(PlatformSemaphore* semaphore) { sem_destroy(semaphoreOf(semaphore)); }
+
+void PlatformSemaphorePost(PlatformSemaphore* semaphore, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        sem_post(semaphoreOf(semaphore));
+    }
+}
+
+void PlatformSemaphoreWait(PlatformSemaphore* semaphore) {
+    while (sem_wait(semaphoreOf(semaphore)) != 0) {
+        // interrupted by a signal: wait on
     }
 }
 

@@ -1,5 +1,5 @@
 // The platform seam on Windows: private heaps, critical sections, one-time initialisation,
-// thread id, tick count, and the C runtime's wide formatting and pow.
+// threads and semaphores, thread id, tick count, and the C runtime's wide formatting and pow.
 #include "runtime/core/platform.h"
 #include "runtime/core/system_library.h"
 
@@ -12,6 +12,7 @@
 static_assert(sizeof(CRITICAL_SECTION) <= sizeof(PlatformLock::storage), "lock storage too small");
 static_assert(sizeof(INIT_ONCE) == sizeof(RunOnceFlag), "a run-once flag is an INIT_ONCE");
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+static_assert(sizeof(HANDLE) <= sizeof(PlatformSemaphore::storage), "semaphore storage too small");
 
 PlatformHeap PlatformHeapCreate() { return ::HeapCreate(0, 4096, 0); }
 
@@ -78,6 +79,65 @@ void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine) {
     while (::InterlockedCompareExchange(state, 2, 2) != 2) {
         ::Sleep(0);
     }
+}
+
+namespace {
+
+struct ThreadStart {
+    PlatformThreadRoutine routine;
+    void* argument;
+};
+
+DWORD WINAPI threadEntry(LPVOID parameter) {
+    const ThreadStart start = *static_cast<ThreadStart*>(parameter);
+    ::HeapFree(::GetProcessHeap(), 0, parameter);
+    start.routine(start.argument);
+    return 0;
+}
+
+}  // namespace
+
+bool PlatformThreadStart(PlatformThreadRoutine routine, void* argument) {
+    auto* start = static_cast<ThreadStart*>(::HeapAlloc(::GetProcessHeap(), 0, sizeof(ThreadStart)));
+    if (start == nullptr) {
+        return false;
+    }
+    *start = {routine, argument};
+    HANDLE thread = ::CreateThread(nullptr, 0, threadEntry, start, 0, nullptr);
+    if (thread == nullptr) {
+        ::HeapFree(::GetProcessHeap(), 0, start);
+        return false;
+    }
+    ::CloseHandle(thread);  // never joined: the process ends it
+    return true;
+}
+
+int32_t PlatformCoreCount() {
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    return system.dwNumberOfProcessors < 1 ? 1 : static_cast<int32_t>(system.dwNumberOfProcessors);
+}
+
+static HANDLE* semaphoreHandle(PlatformSemaphore* semaphore) { return reinterpret_cast<HANDLE*>(semaphore->storage); }
+
+bool PlatformSemaphoreInit(PlatformSemaphore* semaphore) {
+    *semaphoreHandle(semaphore) = ::CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr);
+    return *semaphoreHandle(semaphore) != nullptr;
+}
+
+void PlatformSemaphoreDelete(PlatformSemaphore* semaphore) {
+    ::CloseHandle(*semaphoreHandle(semaphore));
+    *semaphoreHandle(semaphore) = nullptr;
+}
+
+void PlatformSemaphorePost(PlatformSemaphore* semaphore, int32_t count) {
+    if (count > 0) {
+        ::ReleaseSemaphore(*semaphoreHandle(semaphore), count, nullptr);
+    }
+}
+
+void PlatformSemaphoreWait(PlatformSemaphore* semaphore) {
+    ::WaitForSingleObject(*semaphoreHandle(semaphore), INFINITE);
 }
 
 uint32_t PlatformThreadId() { return ::GetCurrentThreadId(); }
