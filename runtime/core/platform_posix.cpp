@@ -1,16 +1,20 @@
 // The platform seam on POSIX hosts, for native builds and tests of the portable core: heaps,
 // locks, one-time initialisation, threads and semaphores, and the C library's formatting and pow.
 // Heap blocks come from malloc one by one, so the sanitizers see every allocation; a heap keeps
-// its blocks on a list so that destroying it frees them all, as a private Windows heap does.
+// its blocks on a list so that destroying it frees them all, as a private Windows heap does. A
+// heap placed at a chosen address takes its blocks from its own range in turn instead, and reuses
+// none until it is destroyed: it serves tests, which make few blocks.
 #include "runtime/core/platform.h"
 
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +37,9 @@ struct BlockHeader {
 struct PosixHeap {
     BlockHeader* blocks;  // every live block of this heap
     pthread_mutex_t mutex;
+    unsigned char* range; // a placed heap's memory; null: blocks come from malloc
+    size_t rangeSize;     // its bytes ...
+    size_t rangeUsed;     // ... and those handed out
 };
 
 BlockHeader* headerOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
@@ -57,7 +64,48 @@ void unlinkBlock(PosixHeap* heap, BlockHeader* header) {
     }
 }
 
+// A block of a placed heap: the next bytes of its range, or null when they run out.
+void* takeFromRange(PosixHeap* heap, size_t bytes) {
+    if (bytes > heap->rangeSize - heap->rangeUsed) {
+        return nullptr;
+    }
+    void* block = heap->range + heap->rangeUsed;
+    heap->rangeUsed = std::min(heap->rangeSize, heap->rangeUsed + ((bytes + 15) & ~size_t{15}));
+    return block;
+}
+
+void* allocBlock(PosixHeap* heap, size_t bytes, bool zeroed) {
+    if (heap->range == nullptr) {
+        return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    }
+    pthread_mutex_lock(&heap->mutex);
+    void* block = takeFromRange(heap, bytes);
+    pthread_mutex_unlock(&heap->mutex);
+    return block;  // never handed out before: already zero
+}
+
 }  // namespace
+
+PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size) {
+    if (address == 0 || address % 65536 != 0 || size == 0 || size > SIZE_MAX - address) {
+        return nullptr;
+    }
+    // MAP_FIXED_NOREPLACE fails on a taken range; kernels that do not know it take the address as
+    // a hint, which the comparison below catches.
+    void* range = mmap(reinterpret_cast<void*>(address), size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (range == MAP_FAILED) {
+        return nullptr;
+    }
+    auto* heap = static_cast<PosixHeap*>(range == reinterpret_cast<void*>(address) ? PlatformHeapCreate() : nullptr);
+    if (heap == nullptr) {
+        munmap(range, size);
+        return nullptr;
+    }
+    heap->range = static_cast<unsigned char*>(range);
+    heap->rangeSize = size;
+    return heap;
+}
 
 PlatformHeap PlatformHeapCreate() {
     auto* heap = static_cast<PosixHeap*>(std::calloc(1, sizeof(PosixHeap)));
@@ -72,10 +120,14 @@ void PlatformHeapDestroy(PlatformHeap handle) {
     if (heap == nullptr) {
         return;
     }
-    for (BlockHeader* header = heap->blocks; header != nullptr;) {
-        BlockHeader* next = header->next;
-        std::free(header);
-        header = next;
+    if (heap->range != nullptr) {
+        munmap(heap->range, heap->rangeSize);
+    } else {
+        for (BlockHeader* header = heap->blocks; header != nullptr;) {
+            BlockHeader* next = header->next;
+            std::free(header);
+            header = next;
+        }
     }
     pthread_mutex_destroy(&heap->mutex);
     std::free(heap);
@@ -86,7 +138,7 @@ void* PlatformHeapAlloc(PlatformHeap handle, size_t size, bool zeroed) {
     if (heap == nullptr || size > SIZE_MAX - sizeof(BlockHeader)) {
         return nullptr;
     }
-    void* memory = zeroed ? std::calloc(1, sizeof(BlockHeader) + size) : std::malloc(sizeof(BlockHeader) + size);
+    void* memory = allocBlock(heap, sizeof(BlockHeader) + size, zeroed);
     if (memory == nullptr) {
         return nullptr;
     }
@@ -105,6 +157,14 @@ void* PlatformHeapRealloc(PlatformHeap handle, void* block, size_t size) {
     }
     if (block == nullptr) {
         return PlatformHeapAlloc(handle, size, false);
+    }
+    if (heap->range != nullptr) {
+        void* moved = PlatformHeapAlloc(handle, size, false);
+        if (moved != nullptr) {
+            std::memcpy(moved, block, std::min(size, headerOf(block)->size));
+            PlatformHeapFree(handle, block);
+        }
+        return moved;
     }
     pthread_mutex_lock(&heap->mutex);
     BlockHeader* header = headerOf(block);
@@ -130,7 +190,9 @@ void PlatformHeapFree(PlatformHeap handle, void* block) {
     BlockHeader* header = headerOf(block);
     unlinkBlock(heap, header);
     pthread_mutex_unlock(&heap->mutex);
-    std::free(header);
+    if (heap->range == nullptr) {
+        std::free(header);
+    }
 }
 
 static pthread_mutex_t* mutexOf(PlatformLock* lock) { return reinterpret_cast<pthread_mutex_t*>(lock->storage); }

@@ -16,6 +16,36 @@ static_assert(sizeof(HANDLE) <= sizeof(PlatformSemaphore::storage), "semaphore s
 
 PlatformHeap PlatformHeapCreate() { return ::HeapCreate(0, 4096, 0); }
 
+using RtlCreateHeapProc = PVOID(NTAPI*)(ULONG flags, PVOID base, SIZE_T reserve, SIZE_T commit, PVOID lock,
+                                        PVOID parameters);
+
+// NOTE: the system heap manager builds a heap in memory the caller gives it (RtlCreateHeap with a
+// base), the one way to have HeapAlloc's blocks at a chosen address.
+// WINE: HeapDestroy gives such a range back as well; on Windows it may stay reserved until the
+// process ends, which only tests, making one such heap, can bear.
+PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size) {
+    if (address == 0 || address % 65536 != 0 || size == 0) {
+        return nullptr;
+    }
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    auto createHeap = ntdll != nullptr ? reinterpret_cast<RtlCreateHeapProc>(reinterpret_cast<void (*)()>(
+                                             ::GetProcAddress(ntdll, "RtlCreateHeap")))
+                                       : nullptr;
+    if (createHeap == nullptr) {
+        return nullptr;
+    }
+    void* range = ::VirtualAlloc(reinterpret_cast<void*>(address), size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (range == nullptr) {
+        return nullptr;
+    }
+    PlatformHeap heap = range == reinterpret_cast<void*>(address) ? createHeap(0, range, size, size, nullptr, nullptr)
+                                                                 : nullptr;
+    if (heap == nullptr) {
+        ::VirtualFree(range, 0, MEM_RELEASE);
+    }
+    return heap;
+}
+
 void PlatformHeapDestroy(PlatformHeap heap) {
     if (heap != nullptr) {
         ::HeapDestroy(heap);
