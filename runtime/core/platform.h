@@ -14,9 +14,10 @@ void PlatformHeapDestroy(PlatformHeap heap);      // frees everything allocated 
 void* PlatformHeapAlloc(PlatformHeap heap, size_t size, bool zeroed);
 void* PlatformHeapRealloc(PlatformHeap heap, void* block, size_t size);  // contents kept
 void PlatformHeapFree(PlatformHeap heap, void* block);
-// A heap whose blocks all lie in the size bytes from address (a multiple of 64 KiB), for tests
-// that need records at addresses they choose; 0 when any of that range is taken. It does not
-// grow; PlatformHeapDestroy ends it like any other.
+// A heap whose blocks lie in the size bytes from address (a multiple of 64 KiB) while they fit
+// there, for tests that need records at addresses they choose; larger blocks, and those made once
+// the range is used up, come from elsewhere, as a growable heap's do. 0 when any of that range is
+// taken. PlatformHeapDestroy ends it like any other.
 PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size);
 
 // A recursive lock (a critical section on Windows). Storage is large enough for either platform.

@@ -2,8 +2,8 @@
 // locks, one-time initialisation, threads and semaphores, and the C library's formatting and pow.
 // Heap blocks come from malloc one by one, so the sanitizers see every allocation; a heap keeps
 // its blocks on a list so that destroying it frees them all, as a private Windows heap does. A
-// heap placed at a chosen address takes its blocks from its own range in turn instead, and reuses
-// none until it is destroyed: it serves tests, which make few blocks.
+// heap placed at a chosen address takes its blocks from its own range in turn while they fit,
+// and reuses none of it until it is destroyed: it serves tests, which make few blocks.
 #include "runtime/core/platform.h"
 
 #include <pthread.h>
@@ -74,14 +74,28 @@ void* takeFromRange(PosixHeap* heap, size_t bytes) {
     return block;
 }
 
+bool inRange(const PosixHeap* heap, const void* block) {
+    const auto* byte = static_cast<const unsigned char*>(block);
+    return heap->range != nullptr && byte >= heap->range && byte < heap->range + heap->rangeSize;
+}
+
+// A placed heap's range bytes are never handed out twice, so they are still zero.
 void* allocBlock(PosixHeap* heap, size_t bytes, bool zeroed) {
-    if (heap->range == nullptr) {
-        return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (heap->range != nullptr) {
+        pthread_mutex_lock(&heap->mutex);
+        void* block = takeFromRange(heap, bytes);
+        pthread_mutex_unlock(&heap->mutex);
+        if (block != nullptr) {
+            return block;
+        }
     }
-    pthread_mutex_lock(&heap->mutex);
-    void* block = takeFromRange(heap, bytes);
-    pthread_mutex_unlock(&heap->mutex);
-    return block;  // never handed out before: already zero
+    return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+}
+
+void freeBlock(PosixHeap* heap, BlockHeader* header) {
+    if (!inRange(heap, header)) {
+        std::free(header);
+    }
 }
 
 }  // namespace
@@ -120,14 +134,13 @@ void PlatformHeapDestroy(PlatformHeap handle) {
     if (heap == nullptr) {
         return;
     }
+    for (BlockHeader* header = heap->blocks; header != nullptr;) {
+        BlockHeader* next = header->next;
+        freeBlock(heap, header);
+        header = next;
+    }
     if (heap->range != nullptr) {
         munmap(heap->range, heap->rangeSize);
-    } else {
-        for (BlockHeader* header = heap->blocks; header != nullptr;) {
-            BlockHeader* next = header->next;
-            std::free(header);
-            header = next;
-        }
     }
     pthread_mutex_destroy(&heap->mutex);
     std::free(heap);
@@ -190,9 +203,7 @@ void PlatformHeapFree(PlatformHeap handle, void* block) {
     BlockHeader* header = headerOf(block);
     unlinkBlock(heap, header);
     pthread_mutex_unlock(&heap->mutex);
-    if (heap->range == nullptr) {
-        std::free(header);
-    }
+    freeBlock(heap, header);
 }
 
 static pthread_mutex_t* mutexOf(PlatformLock* lock) { return reinterpret_cast<pthread_mutex_t*>(lock->storage); }

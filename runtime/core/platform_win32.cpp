@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -20,9 +21,10 @@ using RtlCreateHeapProc = PVOID(NTAPI*)(ULONG flags, PVOID base, SIZE_T reserve,
                                         PVOID parameters);
 
 // NOTE: the system heap manager builds a heap in memory the caller gives it (RtlCreateHeap with a
-// base), the one way to have HeapAlloc's blocks at a chosen address.
-// WINE: HeapDestroy gives such a range back as well; on Windows it may stay reserved until the
-// process ends, which only tests, making one such heap, can bear.
+// base), the one way to have HeapAlloc's blocks at a chosen address. Growable, it takes large
+// blocks from elsewhere.
+// WINE: HeapDestroy gives such a range back as well (Wine 8 and 10); on Windows it may stay
+// reserved until the process ends, which only tests, making one such heap, can bear.
 PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size) {
     if (address == 0 || address % 65536 != 0 || size == 0) {
         return nullptr;
@@ -38,7 +40,7 @@ PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size) {
     if (range == nullptr) {
         return nullptr;
     }
-    PlatformHeap heap = range == reinterpret_cast<void*>(address) ? createHeap(0, range, size, size, nullptr, nullptr)
+    PlatformHeap heap = range == reinterpret_cast<void*>(address) ? createHeap(HEAP_GROWABLE, range, size, size, nullptr, nullptr)
                                                                  : nullptr;
     if (heap == nullptr) {
         ::VirtualFree(range, 0, MEM_RELEASE);
@@ -119,6 +121,10 @@ struct ThreadStart {
 };
 
 DWORD WINAPI threadEntry(LPVOID parameter) {
+    // NOTE: a new thread starts with the system's floating-point state, but the program's first
+    // thread runs with the C runtime's (its x87 unit at full precision), which x87 code such as
+    // the statically linked pow depends on: every thread must compute alike.
+    _fpreset();
     const ThreadStart start = *static_cast<ThreadStart*>(parameter);
     ::HeapFree(::GetProcessHeap(), 0, parameter);
     start.routine(start.argument);
