@@ -40,8 +40,10 @@ PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size) {
     if (range == nullptr) {
         return nullptr;
     }
-    PlatformHeap heap = range == reinterpret_cast<void*>(address) ? createHeap(HEAP_GROWABLE, range, size, size, nullptr, nullptr)
-                                                                 : nullptr;
+    PlatformHeap heap = nullptr;
+    if (range == reinterpret_cast<void*>(address)) {
+        heap = createHeap(HEAP_GROWABLE, range, size, size, nullptr, nullptr);
+    }
     if (heap == nullptr) {
         ::VirtualFree(range, 0, MEM_RELEASE);
     }
@@ -113,14 +115,12 @@ void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine) {
     }
 }
 
-namespace {
-
 struct ThreadStart {
     PlatformThreadRoutine routine;
     void* argument;
 };
 
-DWORD WINAPI threadEntry(LPVOID parameter) {
+static DWORD WINAPI threadEntry(LPVOID parameter) {
     // NOTE: a new thread starts with the system's floating-point state, but the program's first
     // thread runs with the C runtime's (its x87 unit at full precision), which x87 code such as
     // the statically linked pow depends on: every thread must compute alike.
@@ -130,8 +130,6 @@ DWORD WINAPI threadEntry(LPVOID parameter) {
     start.routine(start.argument);
     return 0;
 }
-
-}  // namespace
 
 bool PlatformThreadStart(PlatformThreadRoutine routine, void* argument) {
     auto* start = static_cast<ThreadStart*>(::HeapAlloc(::GetProcessHeap(), 0, sizeof(ThreadStart)));
