@@ -14,6 +14,11 @@ void PlatformHeapDestroy(PlatformHeap heap);      // frees everything allocated 
 void* PlatformHeapAlloc(PlatformHeap heap, size_t size, bool zeroed);
 void* PlatformHeapRealloc(PlatformHeap heap, void* block, size_t size);  // contents kept
 void PlatformHeapFree(PlatformHeap heap, void* block);
+// A heap whose blocks lie in the size bytes from address (a multiple of 64 KiB) while they fit
+// there, for tests that need records at addresses they choose; larger blocks, and those made once
+// the range is used up, come from elsewhere, as a growable heap's do. 0 when any of that range is
+// taken. PlatformHeapDestroy ends it like any other.
+PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size);
 
 // A recursive lock (a critical section on Windows). Storage is large enough for either platform.
 struct PlatformLock {
@@ -29,6 +34,21 @@ void PlatformLockLeave(PlatformLock* lock);
 using RunOnceFlag = void*;
 using RunOnceRoutine = void (*)();
 void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine);
+
+// Threads that are never joined: routine(argument) runs on a new thread for the life of the
+// process. False when the system cannot start one; nothing has started then.
+using PlatformThreadRoutine = void (*)(void* argument);
+bool PlatformThreadStart(PlatformThreadRoutine routine, void* argument);
+int32_t PlatformCoreCount();  // processors the system offers, at least 1
+
+// A counting semaphore, for threads that wait until another lets them go.
+struct PlatformSemaphore {
+    alignas(8) unsigned char storage[32];
+};
+bool PlatformSemaphoreInit(PlatformSemaphore* semaphore);  // count 0; false when none can be made
+void PlatformSemaphoreDelete(PlatformSemaphore* semaphore);
+void PlatformSemaphorePost(PlatformSemaphore* semaphore, int32_t count);  // lets count waits through
+void PlatformSemaphoreWait(PlatformSemaphore* semaphore);
 
 uint32_t PlatformThreadId();
 uint32_t PlatformTickCount();

@@ -1,14 +1,20 @@
-// The platform seam on POSIX hosts, for native builds and tests of the portable core.
+// The platform seam on POSIX hosts, for native builds and tests of the portable core: heaps,
+// locks, one-time initialisation, threads and semaphores, and the C library's formatting and pow.
 // Heap blocks come from malloc one by one, so the sanitizers see every allocation; a heap keeps
-// its blocks on a list so that destroying it frees them all, as a private Windows heap does.
+// its blocks on a list so that destroying it frees them all, as a private Windows heap does. A
+// heap placed at a chosen address takes its blocks from its own range in turn while they fit,
+// and reuses none of it until it is destroyed: it serves tests, which make few blocks.
 #include "runtime/core/platform.h"
 
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +23,7 @@
 #include <string>
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(PlatformLock::storage), "lock storage too small");
+static_assert(sizeof(sem_t) <= sizeof(PlatformSemaphore::storage), "semaphore storage too small");
 
 namespace {
 
@@ -30,6 +37,9 @@ struct BlockHeader {
 struct PosixHeap {
     BlockHeader* blocks;  // every live block of this heap
     pthread_mutex_t mutex;
+    unsigned char* range; // a placed heap's memory; null: blocks come from malloc
+    size_t rangeSize;     // its bytes ...
+    size_t rangeUsed;     // ... and those handed out
 };
 
 BlockHeader* headerOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
@@ -54,7 +64,62 @@ void unlinkBlock(PosixHeap* heap, BlockHeader* header) {
     }
 }
 
+// A block of a placed heap: the next bytes of its range, or null when they run out.
+void* takeFromRange(PosixHeap* heap, size_t bytes) {
+    if (bytes > heap->rangeSize - heap->rangeUsed) {
+        return nullptr;
+    }
+    void* block = heap->range + heap->rangeUsed;
+    heap->rangeUsed = std::min(heap->rangeSize, heap->rangeUsed + ((bytes + 15) & ~size_t{15}));
+    return block;
+}
+
+bool inRange(const PosixHeap* heap, const void* block) {
+    const auto* byte = static_cast<const unsigned char*>(block);
+    return heap->range != nullptr && byte >= heap->range && byte < heap->range + heap->rangeSize;
+}
+
+// A placed heap's range bytes are never handed out twice, so they are still zero.
+void* allocBlock(PosixHeap* heap, size_t bytes, bool zeroed) {
+    if (heap->range != nullptr) {
+        pthread_mutex_lock(&heap->mutex);
+        void* block = takeFromRange(heap, bytes);
+        pthread_mutex_unlock(&heap->mutex);
+        if (block != nullptr) {
+            return block;
+        }
+    }
+    return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+}
+
+void freeBlock(PosixHeap* heap, BlockHeader* header) {
+    if (!inRange(heap, header)) {
+        std::free(header);
+    }
+}
+
 }  // namespace
+
+PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size) {
+    if (address == 0 || address % 65536 != 0 || size == 0 || size > SIZE_MAX - address) {
+        return nullptr;
+    }
+    // MAP_FIXED_NOREPLACE fails on a taken range; kernels that do not know it take the address as
+    // a hint, which the comparison below catches.
+    void* range = mmap(reinterpret_cast<void*>(address), size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (range == MAP_FAILED) {
+        return nullptr;
+    }
+    auto* heap = static_cast<PosixHeap*>(range == reinterpret_cast<void*>(address) ? PlatformHeapCreate() : nullptr);
+    if (heap == nullptr) {
+        munmap(range, size);
+        return nullptr;
+    }
+    heap->range = static_cast<unsigned char*>(range);
+    heap->rangeSize = size;
+    return heap;
+}
 
 PlatformHeap PlatformHeapCreate() {
     auto* heap = static_cast<PosixHeap*>(std::calloc(1, sizeof(PosixHeap)));
@@ -71,8 +136,11 @@ void PlatformHeapDestroy(PlatformHeap handle) {
     }
     for (BlockHeader* header = heap->blocks; header != nullptr;) {
         BlockHeader* next = header->next;
-        std::free(header);
+        freeBlock(heap, header);
         header = next;
+    }
+    if (heap->range != nullptr) {
+        munmap(heap->range, heap->rangeSize);
     }
     pthread_mutex_destroy(&heap->mutex);
     std::free(heap);
@@ -83,7 +151,7 @@ void* PlatformHeapAlloc(PlatformHeap handle, size_t size, bool zeroed) {
     if (heap == nullptr || size > SIZE_MAX - sizeof(BlockHeader)) {
         return nullptr;
     }
-    void* memory = zeroed ? std::calloc(1, sizeof(BlockHeader) + size) : std::malloc(sizeof(BlockHeader) + size);
+    void* memory = allocBlock(heap, sizeof(BlockHeader) + size, zeroed);
     if (memory == nullptr) {
         return nullptr;
     }
@@ -102,6 +170,14 @@ void* PlatformHeapRealloc(PlatformHeap handle, void* block, size_t size) {
     }
     if (block == nullptr) {
         return PlatformHeapAlloc(handle, size, false);
+    }
+    if (heap->range != nullptr) {
+        void* moved = PlatformHeapAlloc(handle, size, false);
+        if (moved != nullptr) {
+            std::memcpy(moved, block, std::min(size, headerOf(block)->size));
+            PlatformHeapFree(handle, block);
+        }
+        return moved;
     }
     pthread_mutex_lock(&heap->mutex);
     BlockHeader* header = headerOf(block);
@@ -127,7 +203,7 @@ void PlatformHeapFree(PlatformHeap handle, void* block) {
     BlockHeader* header = headerOf(block);
     unlinkBlock(heap, header);
     pthread_mutex_unlock(&heap->mutex);
-    std::free(header);
+    freeBlock(heap, header);
 }
 
 static pthread_mutex_t* mutexOf(PlatformLock* lock) { return reinterpret_cast<pthread_mutex_t*>(lock->storage); }
@@ -155,6 +231,62 @@ void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine) {
     }
     while (__atomic_load_n(state, __ATOMIC_ACQUIRE) != 2u) {
         sched_yield();
+    }
+}
+
+namespace {
+
+struct ThreadStart {
+    PlatformThreadRoutine routine;
+    void* argument;
+};
+
+void* threadEntry(void* parameter) {
+    const ThreadStart start = *static_cast<ThreadStart*>(parameter);
+    std::free(parameter);
+    start.routine(start.argument);
+    return nullptr;
+}
+
+}  // namespace
+
+bool PlatformThreadStart(PlatformThreadRoutine routine, void* argument) {
+    auto* start = static_cast<ThreadStart*>(std::malloc(sizeof(ThreadStart)));
+    if (start == nullptr) {
+        return false;
+    }
+    *start = {routine, argument};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, threadEntry, start) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        std::free(start);
+    }
+    return started;
+}
+
+int32_t PlatformCoreCount() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores < 1 ? 1 : cores > INT32_MAX ? INT32_MAX : static_cast<int32_t>(cores);
+}
+
+static sem_t* semaphoreOf(PlatformSemaphore* semaphore) { return reinterpret_cast<sem_t*>(semaphore->storage); }
+
+bool PlatformSemaphoreInit(PlatformSemaphore* semaphore) { return sem_init(semaphoreOf(semaphore), 0, 0) == 0; }
+void PlatformSemaphoreDelete(PlatformSemaphore* semaphore) { sem_destroy(semaphoreOf(semaphore)); }
+
+void PlatformSemaphorePost(PlatformSemaphore* semaphore, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        sem_post(semaphoreOf(semaphore));
+    }
+}
+
+void PlatformSemaphoreWait(PlatformSemaphore* semaphore) {
+    while (sem_wait(semaphoreOf(semaphore)) != 0) {
+        // interrupted by a signal: wait on
     }
 }
 

@@ -1,10 +1,11 @@
 // The platform seam on Windows: private heaps, critical sections, one-time initialisation,
-// thread id, tick count, and the C runtime's wide formatting and pow.
+// threads and semaphores, thread id, tick count, and the C runtime's wide formatting and pow.
 #include "runtime/core/platform.h"
 #include "runtime/core/system_library.h"
 
 #include <windows.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -12,8 +13,42 @@
 static_assert(sizeof(CRITICAL_SECTION) <= sizeof(PlatformLock::storage), "lock storage too small");
 static_assert(sizeof(INIT_ONCE) == sizeof(RunOnceFlag), "a run-once flag is an INIT_ONCE");
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+static_assert(sizeof(HANDLE) <= sizeof(PlatformSemaphore::storage), "semaphore storage too small");
 
 PlatformHeap PlatformHeapCreate() { return ::HeapCreate(0, 4096, 0); }
+
+using RtlCreateHeapProc = PVOID(NTAPI*)(ULONG flags, PVOID base, SIZE_T reserve, SIZE_T commit, PVOID lock,
+                                        PVOID parameters);
+
+// NOTE: the system heap manager builds a heap in memory the caller gives it (RtlCreateHeap with a
+// base), the one way to have HeapAlloc's blocks at a chosen address. Growable, it takes large
+// blocks from elsewhere.
+// WINE: HeapDestroy gives such a range back as well (Wine 8 and 10); on Windows it may stay
+// reserved until the process ends, which only tests, making one such heap, can bear.
+PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size) {
+    if (address == 0 || address % 65536 != 0 || size == 0) {
+        return nullptr;
+    }
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    auto createHeap = ntdll != nullptr ? reinterpret_cast<RtlCreateHeapProc>(reinterpret_cast<void (*)()>(
+                                             ::GetProcAddress(ntdll, "RtlCreateHeap")))
+                                       : nullptr;
+    if (createHeap == nullptr) {
+        return nullptr;
+    }
+    void* range = ::VirtualAlloc(reinterpret_cast<void*>(address), size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (range == nullptr) {
+        return nullptr;
+    }
+    PlatformHeap heap = nullptr;
+    if (range == reinterpret_cast<void*>(address)) {
+        heap = createHeap(HEAP_GROWABLE, range, size, size, nullptr, nullptr);
+    }
+    if (heap == nullptr) {
+        ::VirtualFree(range, 0, MEM_RELEASE);
+    }
+    return heap;
+}
 
 void PlatformHeapDestroy(PlatformHeap heap) {
     if (heap != nullptr) {
@@ -78,6 +113,65 @@ void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine) {
     while (::InterlockedCompareExchange(state, 2, 2) != 2) {
         ::Sleep(0);
     }
+}
+
+struct ThreadStart {
+    PlatformThreadRoutine routine;
+    void* argument;
+};
+
+static DWORD WINAPI threadEntry(LPVOID parameter) {
+    // NOTE: a new thread starts with the system's floating-point state, but the program's first
+    // thread runs with the C runtime's (its x87 unit at full precision), which x87 code such as
+    // the statically linked pow depends on: every thread must compute alike.
+    _fpreset();
+    const ThreadStart start = *static_cast<ThreadStart*>(parameter);
+    ::HeapFree(::GetProcessHeap(), 0, parameter);
+    start.routine(start.argument);
+    return 0;
+}
+
+bool PlatformThreadStart(PlatformThreadRoutine routine, void* argument) {
+    auto* start = static_cast<ThreadStart*>(::HeapAlloc(::GetProcessHeap(), 0, sizeof(ThreadStart)));
+    if (start == nullptr) {
+        return false;
+    }
+    *start = {routine, argument};
+    HANDLE thread = ::CreateThread(nullptr, 0, threadEntry, start, 0, nullptr);
+    if (thread == nullptr) {
+        ::HeapFree(::GetProcessHeap(), 0, start);
+        return false;
+    }
+    ::CloseHandle(thread);  // never joined: the process ends it
+    return true;
+}
+
+int32_t PlatformCoreCount() {
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    return system.dwNumberOfProcessors < 1 ? 1 : static_cast<int32_t>(system.dwNumberOfProcessors);
+}
+
+static HANDLE* semaphoreHandle(PlatformSemaphore* semaphore) { return reinterpret_cast<HANDLE*>(semaphore->storage); }
+
+bool PlatformSemaphoreInit(PlatformSemaphore* semaphore) {
+    *semaphoreHandle(semaphore) = ::CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr);
+    return *semaphoreHandle(semaphore) != nullptr;
+}
+
+void PlatformSemaphoreDelete(PlatformSemaphore* semaphore) {
+    ::CloseHandle(*semaphoreHandle(semaphore));
+    *semaphoreHandle(semaphore) = nullptr;
+}
+
+void PlatformSemaphorePost(PlatformSemaphore* semaphore, int32_t count) {
+    if (count > 0) {
+        ::ReleaseSemaphore(*semaphoreHandle(semaphore), count, nullptr);
+    }
+}
+
+void PlatformSemaphoreWait(PlatformSemaphore* semaphore) {
+    ::WaitForSingleObject(*semaphoreHandle(semaphore), INFINITE);
 }
 
 uint32_t PlatformThreadId() { return ::GetCurrentThreadId(); }

@@ -8,6 +8,11 @@ static PlatformHeap gRuntimeHeap = nullptr;  // private, growable, 4096 bytes to
 
 void RuntimeHeapCreate() { gRuntimeHeap = PlatformHeapCreate(); }
 
+bool RuntimeHeapCreateAt(uintptr_t address, size_t size) {
+    gRuntimeHeap = PlatformHeapCreateAt(address, size);
+    return gRuntimeHeap != nullptr;
+}
+
 void RuntimeHeapDestroy() {
     PoolSharedListForget();  // the shared pools' entries are freed with the heap
     PlatformHeapDestroy(gRuntimeHeap);

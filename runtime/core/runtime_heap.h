@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "runtime/core/platform.h"
 
 void RuntimeHeapCreate();   // HeapCreate(0, 4096, 0); the result is not tested
+// For tests: the runtime heap at an address they choose (see PlatformHeapCreateAt). False, and
+// no heap, when that range is taken.
+bool RuntimeHeapCreateAt(uintptr_t address, size_t size);
 void RuntimeHeapDestroy();  // frees every block still allocated from it
 PlatformHeap RuntimeHeap();
 

@@ -125,15 +125,26 @@ TEST_F(RegistryTest, AutomaticNumbersComeFromRecordAddresses) {
     EXPECT_EQ(gRegistry->automaticList, nullptr);
 }
 
-// The slot array must grow past the record's address: a few hundred megabytes under Wine, whose
-// heaps lie some tens of megabytes up; heaps that lie higher are out of a test's reach.
+// The slot array must grow past the record's address, so the record is put low: the runtime heap
+// is placed at the lowest free address from 1 MiB on (Windows hands out addresses from 64 KiB
+// up), wherever the system's own heaps lie; the slot array itself may lie anywhere.
 TEST_F(RegistryTest, AutomaticNumbersNeverNameASlotGrownPastTheirAddress) {
+    constexpr uintptr_t kStep = 65536;
+    constexpr size_t kRange = 1 << 20;
+    RuntimeHeapDestroy();
+    uintptr_t place = 16 * kStep;
+    while (place < (uintptr_t{1} << 28) && !RuntimeHeapCreateAt(place, kRange)) {
+        place += kStep;
+    }
+    ASSERT_NE(RuntimeHeap(), nullptr) << "no free address range below 256 MiB for the heap";
+    gRegistry = RegistryCreate(sizeof(TestRecord), 16, releaseTestObject);
+    ASSERT_NE(gRegistry, nullptr);
+
     TestRecord* automatic = claimLive(kAutoNumber, 0xA);
     ASSERT_NE(automatic, nullptr);
     const auto address = static_cast<ObjectNumber>(reinterpret_cast<intptr_t>(automatic));
-    if (address > (int64_t{1} << 26)) {
-        GTEST_SKIP() << "the heap lies too high for a slot array to reach it";
-    }
+    ASSERT_GE(address, static_cast<ObjectNumber>(place));
+    ASSERT_LT(address, static_cast<ObjectNumber>(place + kRange)) << "the record lies in the placed heap";
     TestRecord* slot = claimLive(address, 0x5);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(RegistryFind(gRegistry, RegistryAutomaticNumber(automatic)), automatic);

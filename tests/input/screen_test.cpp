@@ -222,9 +222,8 @@ TEST_F(ScreenTest, SwapIntervalFollowsTheSyncMode) {
     using GetIntervalProc = int(WINAPI*)();
     auto getInterval = reinterpret_cast<GetIntervalProc>(
         reinterpret_cast<void*>(::wglGetProcAddress("wglGetSwapIntervalEXT")));
-    if (getInterval == nullptr) {
-        GTEST_SKIP() << "the driver has no swap-interval extension";
-    }
+    // WINE: Wine 8 and 10 offer WGL_EXT_swap_control with Mesa under Xvfb, as desktop drivers do.
+    ASSERT_NE(getInterval, nullptr) << "the driver has no swap-interval extension";
     EXPECT_EQ(getInterval(), 1);
     ASSERT_EQ(ScreenOpen(parent, 0, 0, 8, 8, 0, 0, 0, 0), 1);
     EXPECT_EQ(getInterval(), 0);
