@@ -7,7 +7,7 @@
 #include "app/render.h"
 
 #include "app/parameters.h"
-#include "app/picture.h"
+#include "app/picture/picture.h"
 #include "runtime/image/display_scale.h"
 #include "runtime/image/drawing.h"
 #include "runtime/image/gadget.h"

@@ -15,7 +15,7 @@
 
 #include "app/parameters.h"
 #include "app/pattern.h"
-#include "app/picture.h"
+#include "app/picture/picture.h"
 #include "app/render.h"
 #include "runtime/core/runtime.h"
 #include "runtime/image/drawing.h"
