@@ -14,16 +14,20 @@ float SpeedFactorFor(bool leftAlt, bool leftShift, bool leftCtrl) {
     return 1.0f;
 }
 
-static float stepped(float value, float step, float factor, double direction) {
+namespace {
+
+float stepped(float value, float step, float factor, double direction) {
     return static_cast<float>(static_cast<double>(value) +
                               direction * (static_cast<double>(step) * static_cast<double>(factor)));
 }
 
-static void guardDf(Parameters& parameters) {
+void guardDf(Parameters& parameters) {
     if (parameters.df == 0.0f) {
         parameters.df = kSmallestDf;
     }
 }
+
+}  // namespace
 
 void StepParameters(Parameters& parameters, Arrow arrow) {
     switch (arrow) {
@@ -57,12 +61,16 @@ void ResetParameters(Parameters& parameters) {
     parameters.originCentred = kFlagOn;
 }
 
+namespace {
+
 // A whole part 0..3 plus 1/999..1/999999, so the value is never 0.
-static float randomParameter() {
+float randomParameter() {
     const int64_t whole = RandomRange(3, 0);
     const int64_t divisor = RandomRange(999999, 999);
     return static_cast<float>(static_cast<double>(whole) + 1.0 / static_cast<double>(divisor));
 }
+
+}  // namespace
 
 void RandomiseParameters(Parameters& parameters) {
     parameters.el = randomParameter();

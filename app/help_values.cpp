@@ -11,11 +11,15 @@
 #include "runtime/requester/input_requester.h"
 #include "runtime/requester/message_requester.h"
 
-static constexpr const wchar_t* kHelpTitle = L"HELP (press Return to open again)";
-static constexpr const wchar_t* kHelpText =
+namespace {
+
+constexpr const wchar_t* kHelpTitle = L"HELP (press Return to open again)";
+constexpr const wchar_t* kHelpText =
     L"\nUse ARROW KEYS to TRIP!\n\nwith CTRL+SHIFT: SuperFaster\nwith SHIFT: Faster\nwith OPTION: Slower\n\n"
     L"C to switch BW / COLOR\n\nO to switch ORIGIN\n\nZ to RANDOMIZE\n\nR to RESET\n\nESC or Q to QUIT!\n";
-static constexpr UINT kHelpStyle = MB_ICONINFORMATION | MB_OK;  // 0x40
+constexpr UINT kHelpStyle = MB_ICONINFORMATION | MB_OK;  // 0x40
+
+}  // namespace
 
 int32_t ShowHelp() {
     MessageBoxShow(kHelpTitle, kHelpText, kHelpStyle);

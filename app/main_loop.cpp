@@ -90,7 +90,7 @@ void WhirlwayRun() {
     Parameters& parameters = gParameters;
     ParametersSetDefaults();
     // A failure is said, not just an early exit: the user would otherwise see nothing happen.
-    if (const wchar_t* failure = openWindowWithKeyboard(parameters)) {
+    if (const wchar_t* failure = openWindowWithKeyboard(parameters); failure != nullptr) {
         MessageBoxShow(kCannotStartTitle, failure, kCannotStartStyle);
         RuntimeExitCodeSet(1);
         return;

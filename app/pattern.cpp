@@ -12,11 +12,15 @@
 #include "app/pow_probe.h"
 #include "runtime/core/random.h"
 
-static constexpr double kSineLimit = 9223372036854775808.0;  // 2^63: beyond it the sine is p itself
-static constexpr double kInt64Limit = 9223372036854775808.0;  // 2^63: first value outside int64
-static constexpr double kFloatOverflow = 0x1.ffffffp127;      // halfway from FLT_MAX to 2^128
-static constexpr double kHueScale = 180.0;
-static constexpr double kChannelScale = 255.0;
+namespace {
+
+constexpr double kSineLimit = 9223372036854775808.0;  // 2^63: beyond it the sine is p itself
+constexpr double kInt64Limit = 9223372036854775808.0;  // 2^63: first value outside int64
+constexpr double kFloatOverflow = 0x1.ffffffp127;      // halfway from FLT_MAX to 2^128
+constexpr double kHueScale = 180.0;
+constexpr double kChannelScale = 255.0;
+
+}  // namespace
 
 // Double to float as the hardware rounds it. A double beyond the float range would be undefined
 // behaviour in C++, so the overflow to infinity (or down to FLT_MAX) is spelled out.
@@ -36,15 +40,19 @@ float RoundToFloat(double value) {
     return static_cast<float>(value);
 }
 
+namespace {
+
 // X or Y: an offset from the origin divided by df, held as a float. The centred origin lies at half
 // the picture's extent, a half pixel when the extent is odd.
-static float scaledOffset(const Parameters& parameters, int32_t position, int32_t extent) {
+float scaledOffset(const Parameters& parameters, int32_t position, int32_t extent) {
     double from = static_cast<double>(position);
     if (parameters.originCentred != 0) {
         from -= static_cast<double>(extent) / 2.0;
     }
     return RoundToFloat(from / static_cast<double>(parameters.df));
 }
+
+}  // namespace
 
 float PatternColumnSquare(const Parameters& parameters, int32_t x) {
     const float column = scaledOffset(parameters, x, parameters.pictureWidth);
@@ -56,23 +64,27 @@ double PatternRowSquare(const Parameters& parameters, int32_t y) {
     return row * row;
 }
 
+namespace {
+
 // A pow and the probe's verdict on it.
 struct ProbedPow {
     PlatformPow pow;  // null for none
     bool accurate;    // within kPowProbeBound on the probe's sample
 };
 
-static ProbedPow probed(PlatformPow pow) { return {pow, PowProbeAccurate(pow)}; }
+ProbedPow probed(PlatformPow pow) { return {pow, PowProbeAccurate(pow)}; }
 
-static ProbedPow gReplacement{};  // a pow put in place of the C runtime's, if any
+ProbedPow gReplacement{};  // a pow put in place of the C runtime's, if any
 
 // Looked up once: every evaluation, straightforward or shared, must use the same pow, since pow
 // functions of different C runtimes differ in the last bit. Probed at the same time, which costs
 // a fraction of a millisecond.
-static const ProbedPow& patternPow() {
+const ProbedPow& patternPow() {
     static const ProbedPow runtime = probed(PlatformPowFunction());
     return gReplacement.pow != nullptr ? gReplacement : runtime;
 }
+
+}  // namespace
 
 PlatformPow PatternPowFunction() { return patternPow().pow; }
 
@@ -97,11 +109,15 @@ double PatternSine(double p) {
 
 float MinimumOf(float a, float b) { return a < b ? a : b; }
 
+namespace {
+
 // A sector's quotient, formed in double, held as a float, then clamped and scaled to 0..255.
-static float channelOf(double numerator) {
+float channelOf(double numerator) {
     const float quotient = RoundToFloat(numerator / 60.0);
     return RoundToFloat(RoundValue(static_cast<double>(MinimumOf(quotient, 1.0f)) * kChannelScale, kRoundNearest));
 }
+
+}  // namespace
 
 int32_t HueToRgb(int32_t hue, float* channels) {
     const double h = static_cast<double>(static_cast<uint16_t>(hue));
@@ -135,7 +151,11 @@ int32_t PatternHue(float sine) {
     return static_cast<int32_t>(static_cast<int64_t>(hue));
 }
 
-static uint32_t channelToInt(float channel) { return static_cast<uint32_t>(static_cast<int32_t>(channel)); }
+namespace {
+
+uint32_t channelToInt(float channel) { return static_cast<uint32_t>(static_cast<int32_t>(channel)); }
+
+}  // namespace
 
 uint32_t PatternHueColour(int32_t hue) {
     float channels[3];

@@ -7,7 +7,7 @@
 #include "app/render.h"
 
 #include "app/parameters.h"
-#include "app/picture.h"
+#include "app/picture/picture.h"
 #include "runtime/image/display_scale.h"
 #include "runtime/image/drawing.h"
 #include "runtime/image/gadget.h"
@@ -15,37 +15,31 @@
 #include "runtime/image/image_gadget.h"
 #include "runtime/window/window.h"
 
+namespace {
+
 // The pixels go straight into the pass's pixel memory, stored as its plot stores them, since
-// the worker threads must not share the drawing pass's state. A new pass has no origin offset and
-// covers the whole image.
-static void drawIntoPass(const Parameters& parameters) {
-    DrawingState* pass = gDrawingCurrent;
-    if (pass == nullptr || pass->width < parameters.pictureWidth || pass->height < parameters.pictureHeight ||
-        pass->originX != 0 || pass->originY != 0) {
+// the worker threads must not share the drawing pass's state. A new pass covers the whole image.
+void drawIntoPass(const Parameters& parameters) {
+    DrawingPixels pixels{};
+    if (!DrawingPixelsGet(&pixels) || pixels.width < parameters.pictureWidth ||
+        pixels.height < parameters.pictureHeight) {
         return;
     }
-    uint8_t* pixels = pass->ops.pixelAddress(pass);
-    const ptrdiff_t pitch = pass->ops.pixelPitch(pass);
-    const bool bottomUp = (pass->ops.pixelFormat(pass) & kPixelFormatBottomUp) != 0;
-    const PictureTarget target{bottomUp ? pixels + pitch * (pass->height - 1) : pixels, bottomUp ? -pitch : pitch,
-                               pass->bytesPerPixel};
-    PictureDraw(parameters, target);
+    PictureDraw(parameters, {pixels.firstRow, pixels.rowStep, pixels.bytesPerPixel});
 }
 
 // A control made anew for every picture would leave window 0 to erase the picture's place before
 // the new control painted it. The picture covers its part of window 0, so window 0 is also kept
 // from painting there at all, as when a window over it goes away.
-static void showPicture(int32_t size) {
+void showPicture(int32_t size) {
     HANDLE picture = ImageHandle(0);
     if (GadgetStateSet(0, reinterpret_cast<LPARAM>(picture))) {
         return;
     }
-    auto control = reinterpret_cast<HWND>(ImageGadgetCreate(0, 0, 0, size, size, picture));
-    HWND window = control ? ::GetParent(control) : nullptr;
-    if (window) {
-        ::SetWindowLongPtrW(window, GWL_STYLE, ::GetWindowLongPtrW(window, GWL_STYLE) | WS_CLIPCHILDREN);
-    }
+    WindowParentClipChildren(reinterpret_cast<HWND>(ImageGadgetCreate(0, 0, 0, size, size, picture)));
 }
+
+}  // namespace
 
 void RenderFitToScreen(Parameters& parameters) {
     parameters.pictureWidth = static_cast<int32_t>(ScaleX(parameters.pictureSize));
@@ -66,11 +60,5 @@ int32_t RenderPicture() {
     return 0;
 }
 
-// NOTE: a paint is taken from the queue after every other message, so while one is due the
-// thread's next messages may be key repeats; it stays due until it has been handled. A minimised
-// window 0 shows no picture, so no paint is waited for then, whatever the system keeps due.
-// WINE: a minimised window's control gets no update region at all.
-bool PicturePaintPending() {
-    HWND window = WindowHandle(0);
-    return window && !::IsIconic(window) && (HIWORD(::GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
-}
+// A minimised window 0 shows no picture, so no paint is waited for then.
+bool PicturePaintPending() { return WindowPaintDue(0); }

@@ -252,3 +252,17 @@ void DrawingEnd() {
     }
     discardState(state);
 }
+
+bool DrawingPixelsGet(DrawingPixels* pixels) {
+    DrawingState* pass = gDrawingCurrent;
+    if (pass == nullptr || pass->ops.pixelAddress == nullptr || pass->ops.pixelPitch == nullptr ||
+        pass->ops.pixelFormat == nullptr || pass->originX != 0 || pass->originY != 0) {
+        return false;
+    }
+    uint8_t* memory = pass->ops.pixelAddress(pass);
+    const ptrdiff_t pitch = pass->ops.pixelPitch(pass);
+    const bool bottomUp = (pass->ops.pixelFormat(pass) & kPixelFormatBottomUp) != 0;
+    *pixels = {bottomUp ? memory + pitch * (pass->height - 1) : memory, bottomUp ? -pitch : pitch, pass->bytesPerPixel,
+               pass->width, pass->height};
+    return true;
+}

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/core/registry.h"
@@ -105,6 +106,19 @@ DrawingState* ImageDrawTarget(ObjectNumber number);
 void ImageFinish(DrawingState* state, int32_t commit);
 int64_t DrawingBegin(DrawingState* target);
 void DrawingEnd();
+
+// The open pass's pixel memory, for callers that store pixels themselves: row y of the output
+// starts at firstRow + y × rowStep, each pixel blue, green, red and, with 4 bytes, a fourth.
+struct DrawingPixels {
+    uint8_t* firstRow;      // row 0, the top row
+    ptrdiff_t rowStep;      // bytes from a row to the next; negative for bottom-up storage
+    int32_t bytesPerPixel;  // 3 or 4
+    int32_t width;          // the output area in pixels
+    int32_t height;
+};
+// False without an open pass with pixel memory, or while the pass's origin is moved (its row 0
+// is then not the memory's).
+bool DrawingPixelsGet(DrawingPixels* pixels);
 
 // 0x00BBGGRR; components are not masked, so out-of-range values spill into their neighbours.
 inline int64_t ColourRgb(int32_t red, int32_t green, int32_t blue) {

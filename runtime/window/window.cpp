@@ -194,6 +194,21 @@ HWND WindowHandle(ObjectNumber number) {
     return record ? record->handle : nullptr;
 }
 
+// NOTE: a paint is taken from the queue after every other message, so while one is due the
+// thread's next messages may be others; it stays due until it has been handled.
+// WINE: a minimised window's controls get no update region at all.
+bool WindowPaintDue(ObjectNumber number) {
+    HWND window = WindowHandle(number);
+    return window != nullptr && !::IsIconic(window) && (HIWORD(::GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
+}
+
+void WindowParentClipChildren(HWND control) {
+    HWND window = control != nullptr ? ::GetParent(control) : nullptr;
+    if (window != nullptr) {
+        ::SetWindowLongPtrW(window, GWL_STYLE, ::GetWindowLongPtrW(window, GWL_STYLE) | WS_CLIPCHILDREN);
+    }
+}
+
 void WindowClose(ObjectNumber number) {
     if (number == kAutoNumber) {
         RegistryReleaseAll(gWindow.registry);

@@ -82,6 +82,12 @@ int64_t WindowOpen(ObjectNumber number, int32_t x, int32_t y, int32_t width, int
                    uint32_t flags, HWND parent = nullptr);
 int64_t WindowOpen(ObjectNumber number, int32_t x, int32_t y, int32_t width, int32_t height, const wchar_t* title);
 HWND WindowHandle(ObjectNumber number);
+// Whether window number waits for a paint: it is open and not minimised, and a window of the
+// calling thread still has a paint to handle. A minimised window shows nothing, so whatever the
+// system keeps due for it then is not waited for.
+bool WindowPaintDue(ObjectNumber number);
+// Keeps the window holding control (a child window) from painting where its children lie.
+void WindowParentClipChildren(HWND control);
 void WindowClose(ObjectNumber number);  // kAutoNumber closes every window
 // "WindowClass_" and the number in decimal: the class registered for each window.
 constexpr int kWindowClassNameSize = 40;

@@ -14,7 +14,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/image/image.h"
 #include "runtime/window/window.h"
-#include "tests/core/parameter_sets.h"
+#include "tests/picture/parameter_sets.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "app/controls.h"
 #include "app/pattern.h"
-#include "app/picture.h"
+#include "app/picture/picture.h"
 #include "app/pow_probe.h"
 #include "runtime/core/random.h"
 

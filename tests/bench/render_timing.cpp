@@ -15,7 +15,7 @@
 
 #include "app/parameters.h"
 #include "app/pattern.h"
-#include "app/picture.h"
+#include "app/picture/picture.h"
 #include "app/render.h"
 #include "runtime/core/runtime.h"
 #include "runtime/image/drawing.h"
@@ -102,9 +102,10 @@ void drawIntoPlainMemory() { PictureDraw(gParameters, {gPlainPixels.data() + 153
 
 // PictureDraw into the open pass's pixel memory, as the render pass does.
 void drawIntoPass() {
-    DrawingState* pass = gDrawingCurrent;
-    const ptrdiff_t pitch = pass->ops.pixelPitch(pass);
-    PictureDraw(gParameters, {pass->ops.pixelAddress(pass) + pitch * (pass->height - 1), -pitch, pass->bytesPerPixel});
+    DrawingPixels pixels{};
+    if (DrawingPixelsGet(&pixels)) {
+        PictureDraw(gParameters, {pixels.firstRow, pixels.rowStep, pixels.bytesPerPixel});
+    }
 }
 
 struct Timing {

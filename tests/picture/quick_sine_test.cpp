@@ -1,7 +1,7 @@
 // QuickSine keeps within its error bound of the pattern's sine (the C runtime's sine below 2^63)
 // over its whole range: small powers, powers next to multiples of π where the reduction is at its
 // most delicate, and powers up to the limit, where the π the C runtime reduces by matters.
-#include "app/quick_sine.h"
+#include "app/picture/quick_sine.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/pattern.h"
-#include "app/picture.h"
-#include "app/worker_pool.h"
+#include "app/picture/picture.h"
+#include "app/picture/worker_pool.h"
 #include "runtime/core/platform.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST(WorkerPoolWithoutThreads, TheCallerDrawsTheWholePictureAlone) {
     std::vector<uint8_t> pixels(static_cast<size_t>(size * size * 3), 0xA5);
     PictureDraw(parameters, {pixels.data(), size * 3, 3});
 
-    EXPECT_EQ(PoolThreadCount(), 1);
+    EXPECT_EQ(WorkersThreadCount(), 1);
     EXPECT_EQ(gRefusedStarts.load() > 0, PlatformCoreCount() > 1) << "helpers asked for, one per extra core";
     int32_t differing = 0;
     for (int32_t y = 0; y < size; ++y) {
@@ -64,7 +64,7 @@ TEST(WorkerPoolWithoutThreads, TheCallerDrawsTheWholePictureAlone) {
     EXPECT_EQ(differing, 0) << "pixels unlike the pattern's of " << size * size;
 
     Claims claims{PlatformThreadId(), std::vector<uint32_t>(64, 0)};
-    PoolRun(notePiece, &claims, 64);
+    WorkersRun(notePiece, &claims, 64);
     for (size_t index = 0; index < claims.threads.size(); ++index) {
         EXPECT_EQ(claims.threads[index], claims.caller) << "piece " << index;
     }

@@ -3,7 +3,7 @@
 // sets a run over the range the keys reach; and rows whose pixels lie right next to every
 // decision the picture makes (hue boundaries, the sign of the sine, where the quick arithmetic
 // hands over, infinities and NaN); in both lane widths.
-#include "app/picture.h"
+#include "app/picture/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/pattern.h"
-#include "tests/core/parameter_sets.h"
+#include "tests/picture/parameter_sets.h"
 
 namespace {
 

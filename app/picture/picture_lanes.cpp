@@ -2,9 +2,9 @@
 // x86-64 processor has, and with four lanes of AVX2 and fused multiply-adds, chosen at run time
 // where the processor and the system support them. Only these functions are built for AVX2, so the rest of the program
 // runs on any x86-64 machine.
-#include "app/picture_lanes.h"
+#include "app/picture/picture_lanes.h"
 
-#include "app/quick_sine.h"
+#include "app/picture/quick_sine.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ inline Doubles widened(const float* floats) {
 inline Doubles squareRoot(Doubles x) { return __builtin_ia32_sqrtpd(x); }
 inline bool anyLane(Longs mask) { return __builtin_ia32_movmskpd(reinterpret_cast<Doubles>(mask)) != 0; }
 inline Doubles fusedMultiplyAdd(Doubles a, Doubles b, Doubles c) { return a * b + c; }  // not fused here
-#include "app/picture_lanes_kernel.inc"
+#include "app/picture/picture_lanes_kernel.inc"
 }  // namespace lanes_sse2
 
 }  // namespace
@@ -97,7 +97,7 @@ inline Doubles widened(const float* floats) {
 inline Doubles squareRoot(Doubles x) { return __builtin_ia32_sqrtpd256(x); }
 inline bool anyLane(Longs mask) { return __builtin_ia32_movmskpd256(reinterpret_cast<Doubles>(mask)) != 0; }
 inline Doubles fusedMultiplyAdd(Doubles a, Doubles b, Doubles c) { return __builtin_ia32_vfmaddpd256(a, b, c); }
-#include "app/picture_lanes_kernel.inc"
+#include "app/picture/picture_lanes_kernel.inc"
 }  // namespace lanes_avx2
 }  // namespace
 #pragma GCC pop_options

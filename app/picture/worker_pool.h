@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-using PoolWork = void (*)(void* context, int32_t index);
+using WorkersWork = void (*)(void* context, int32_t index);
 
 // Calls work(context, index) once for every index in [0, count), each on whichever taking part
 // thread claims it first, and returns when all have finished. At most threadLimit threads take
@@ -15,8 +15,8 @@ using PoolWork = void (*)(void* context, int32_t index);
 // One run at a time uses the helpers: the program runs the pool from its main thread only. A
 // call made while another run is in progress (from another thread, or from inside work) is
 // still whole and correct: its caller does all of its work alone.
-void PoolRun(PoolWork work, void* context, int32_t count, int32_t threadLimit = 0);
+void WorkersRun(WorkersWork work, void* context, int32_t count, int32_t threadLimit = 0);
 
 // Threads that can take part in a run, the caller included: one per core, fewer when helpers
 // could not be started.
-int32_t PoolThreadCount();
+int32_t WorkersThreadCount();

@@ -4,7 +4,7 @@
 // [-π/2, π/2], whose first omitted term is below 7e-12 there; sin p = (-1)^k sin r. Which π' the C
 // runtime reduces by is found by asking its sine at a few large arguments. Plain arithmetic; the
 // only state is that answer.
-#include "app/quick_sine.h"
+#include "app/picture/quick_sine.h"
 
 #include <bit>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 // The worker pool: one helper thread per core beyond the first, made on first use and kept for
 // the life of the process (they are never joined: the process ends them). A run numbers its
 // pieces of work; every taking part thread claims the next number until none is left.
-#include "app/worker_pool.h"
+#include "app/picture/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +16,7 @@ struct WorkerPool {
     PlatformSemaphore wake;      // one count for each helper place in the current run
     PlatformSemaphore settled;   // one count for each helper place whose claiming has ended
     std::atomic<bool> busy;      // a run is using the helpers
-    PoolWork work;               // the current run's work ...
+    WorkersWork work;            // the current run's work ...
     void* context;               // ... its context ...
     int32_t count;               // ... and its number of pieces
     std::atomic<int32_t> next;   // the next unclaimed piece
@@ -25,7 +25,7 @@ struct WorkerPool {
 
 WorkerPool gPool;  // made once, by makePool
 
-void claimUntilDone(PoolWork work, void* context, int32_t count) {
+void claimUntilDone(WorkersWork work, void* context, int32_t count) {
     for (int32_t index = gPool.next.fetch_add(1); index < count; index = gPool.next.fetch_add(1)) {
         work(context, index);
     }
@@ -56,7 +56,7 @@ void makePool() {
     }
 }
 
-void runAlone(PoolWork work, void* context, int32_t count) {
+void runAlone(WorkersWork work, void* context, int32_t count) {
     for (int32_t index = 0; index < count; ++index) {
         work(context, index);
     }
@@ -64,14 +64,14 @@ void runAlone(PoolWork work, void* context, int32_t count) {
 
 }  // namespace
 
-int32_t PoolThreadCount() {
+int32_t WorkersThreadCount() {
     static const bool made = (makePool(), true);  // once, whichever thread comes first
     (void)made;
     return gPool.helpers + 1;
 }
 
-void PoolRun(PoolWork work, void* context, int32_t count, int32_t threadLimit) {
-    const int32_t available = PoolThreadCount();
+void WorkersRun(WorkersWork work, void* context, int32_t count, int32_t threadLimit) {
+    const int32_t available = WorkersThreadCount();
     const int32_t threads = threadLimit > 0 ? std::min(threadLimit, available) : available;
     if (threads <= 1 || count <= 1 || gPool.busy.exchange(true, std::memory_order_acquire)) {
         runAlone(work, context, count);

@@ -7,7 +7,7 @@
 // decides. The quick p is used only when the pattern's pow passed the pow probe; otherwise every
 // pixel's p is the pattern's. Relies on the pattern's own steps and rules, so every pixel is
 // exactly what PatternPixel gives for it.
-#include "app/picture.h"
+#include "app/picture/picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/pattern.h"
-#include "app/picture_lanes.h"
-#include "app/quick_sine.h"
-#include "app/worker_pool.h"
+#include "app/picture/picture_lanes.h"
+#include "app/picture/quick_sine.h"
+#include "app/picture/worker_pool.h"
 
 namespace {
 
@@ -319,7 +319,7 @@ void PictureDraw(const Parameters& parameters, const PictureTarget& target, cons
                    std::move(rowSquares),
                    std::move(sources)};
     const int32_t pieces = (rows + kRowsPerPiece - 1) / kRowsPerPiece;
-    PoolRun(drawPiece, &job, pieces, options.threads);
+    WorkersRun(drawPiece, &job, pieces, options.threads);
 }
 
 void PictureRowColours(const Parameters& parameters, const float* columnSquares, int32_t count, double rowSquare,

@@ -1,6 +1,6 @@
 // Worker pool: callers on several threads at once, and work that runs the pool itself, each get
 // every piece of their own run done exactly once before their call returns.
-#include "app/worker_pool.h"
+#include "app/picture/worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ void countInner(void* context, int32_t index) { ++static_cast<Run*>(context)->in
 void countPiece(void* context, int32_t index) {
     auto* run = static_cast<Run*>(context);
     if (index == 0 && run->nested) {
-        PoolRun(countInner, run, kInnerPieces);
+        WorkersRun(countInner, run, kInnerPieces);
     }
     ++run->claims[index];
 }
@@ -36,7 +36,7 @@ int32_t wrongRuns(int32_t runs, bool nested) {
     for (int32_t i = 0; i < runs; ++i) {
         Run run{};
         run.nested = nested && i % 16 == 0;
-        PoolRun(countPiece, &run, kPieces);
+        WorkersRun(countPiece, &run, kPieces);
         bool whole = true;
         for (const auto& claims : run.claims) {
             whole = whole && claims.load() == 1;
