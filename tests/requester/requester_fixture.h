@@ -12,16 +12,14 @@
 #include "runtime/core/temp_string.h"
 #include "runtime/image/display_scale.h"
 #include "runtime/requester/requester.h"
+#include "runtime/runtime.h"
 #include "tests/requester/person.h"
 #include "tests/message_pump.h"
 
 class RequesterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RuntimeHeapCreate();
-        TempStringStart();
-        DisplayScaleInit();
-        RequesterInit();
+        RuntimeStart();
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof(windowClass);
         windowClass.lpfnWndProc = ::DefWindowProcW;
@@ -39,9 +37,7 @@ protected:
             }
         }
         PumpMessages();
-        RequesterEnd();
-        TempStringEnd();
-        RuntimeHeapDestroy();
+        RuntimeEnd();
     }
 
     HWND OpenWindow(const wchar_t* title, int x, DWORD exStyle = 0) {
