@@ -1,5 +1,5 @@
-// Shared set-up for requester tests: the runtime pieces a requester needs, and plain top-level
-// windows of the test thread for the requester to disable, lower and restore.
+// Shared set-up for requester tests: the runtime, started and ended around each test, and plain
+// top-level windows of the test thread for the requester to disable, lower and restore.
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-// The facilities a window needs, started and ended around each test as start-up and shutdown do.
+// The runtime, started and ended around each test by start-up and shutdown, as in the program.
 #pragma once
 
 #include <gtest/gtest.h>
