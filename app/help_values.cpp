@@ -5,7 +5,7 @@
 
 #include "app/parameters.h"
 #include "runtime/core/float_text.h"
-#include "runtime/core/runtime.h"
+#include "runtime/core/process.h"
 #include "runtime/core/temp_string.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/requester/input_requester.h"

@@ -7,7 +7,7 @@
 #include "app/help_values.h"
 #include "app/parameters.h"
 #include "app/render.h"
-#include "runtime/core/runtime.h"
+#include "runtime/core/process.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/screen.h"
 #include "runtime/requester/message_requester.h"

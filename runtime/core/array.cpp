@@ -6,9 +6,13 @@
 #include "runtime/core/containers.h"
 #include "runtime/core/runtime_heap.h"
 
-static void* createForTable(int64_t elementSize) { return ArrayCreate(elementSize); }
-static void* copyForTable(const void* array) { return ArrayCopy(static_cast<const ValueArray*>(array)); }
-static void freeForTable(void* array) { ArrayFree(static_cast<ValueArray*>(array)); }
+namespace {
+
+void* createForTable(int64_t elementSize) { return ArrayCreate(elementSize); }
+void* copyForTable(const void* array) { return ArrayCopy(static_cast<const ValueArray*>(array)); }
+void freeForTable(void* array) { ArrayFree(static_cast<ValueArray*>(array)); }
+
+}  // namespace
 
 void ArrayInit() { ContainerTableInstall(kContainerArray, ContainerOps{createForTable, copyForTable, freeForTable}); }
 

@@ -26,22 +26,24 @@ struct SharedPoolEntry {
     int32_t references;
 };
 
-static constexpr size_t kSlotHeader = 8;  // block pointer while handed out, free link while free
-static constexpr size_t kBlockHeader = (sizeof(PoolBlock) + 15) & ~size_t{15};
+namespace {
 
-static RunOnceFlag gSharedOnce = nullptr;      // guards the initialisation of gSharedLock
-static PlatformLock gSharedLock;               // guards gSharedPools
-static SharedPoolEntry* gSharedPools = nullptr;  // every shared pool, newest first
+constexpr size_t kSlotHeader = 8;  // block pointer while handed out, free link while free
+constexpr size_t kBlockHeader = (sizeof(PoolBlock) + 15) & ~size_t{15};
 
-static void initSharedLock() { PlatformLockInit(&gSharedLock); }
+RunOnceFlag gSharedOnce = nullptr;      // guards the initialisation of gSharedLock
+PlatformLock gSharedLock;               // guards gSharedPools
+SharedPoolEntry* gSharedPools = nullptr;  // every shared pool, newest first
 
-static unsigned char* slotAt(PoolBlock* block, int64_t slotSize, int32_t index) {
+void initSharedLock() { PlatformLockInit(&gSharedLock); }
+
+unsigned char* slotAt(PoolBlock* block, int64_t slotSize, int32_t index) {
     return reinterpret_cast<unsigned char*>(block) + kBlockHeader + static_cast<size_t>(index) * slotSize;
 }
 
 // Doubly linked lists of blocks, and of shared pools, with the head in *list.
 template <typename Node>
-static void pushNode(Node** list, Node* node) {
+void pushNode(Node** list, Node* node) {
     node->previous = nullptr;
     node->next = *list;
     if (*list != nullptr) {
@@ -51,7 +53,7 @@ static void pushNode(Node** list, Node* node) {
 }
 
 template <typename Node>
-static void unlinkNode(Node** list, Node* node) {
+void unlinkNode(Node** list, Node* node) {
     if (node->previous != nullptr) {
         node->previous->next = node->next;
     } else {
@@ -62,9 +64,9 @@ static void unlinkNode(Node** list, Node* node) {
     }
 }
 
-static bool isFull(const PoolBlock* block) { return block->freeCount == 0 && block->freshIndex >= block->capacity; }
+bool isFull(const PoolBlock* block) { return block->freeCount == 0 && block->freshIndex >= block->capacity; }
 
-static void freeBlocks(PoolBlock* block) {
+void freeBlocks(PoolBlock* block) {
     while (block != nullptr) {
         PoolBlock* next = block->next;
         RuntimeFree(block);
@@ -73,7 +75,7 @@ static void freeBlocks(PoolBlock* block) {
 }
 
 // Blocks hold one sixteenth of the items already in the pool, in multiples of 16, within bounds.
-static int32_t nextBlockCapacity(const BlockPool* pool) {
+int32_t nextBlockCapacity(const BlockPool* pool) {
     int64_t capacity = (pool->totalItems / 16) & ~int64_t{15};
     if (capacity < pool->minimumItems) {
         capacity = pool->minimumItems;
@@ -84,14 +86,14 @@ static int32_t nextBlockCapacity(const BlockPool* pool) {
     return capacity < 1 ? 1 : static_cast<int32_t>(capacity);
 }
 
-static PoolBlock* allocateBlock(const BlockPool* pool, int32_t capacity) {
+PoolBlock* allocateBlock(const BlockPool* pool, int32_t capacity) {
     if (static_cast<uint64_t>(pool->slotSize) > (PTRDIFF_MAX - kBlockHeader) / static_cast<uint64_t>(capacity)) {
         return nullptr;
     }
     return static_cast<PoolBlock*>(RuntimeAllocRaw(kBlockHeader + static_cast<size_t>(capacity) * pool->slotSize));
 }
 
-static BlockPool* createPrivatePool(int64_t slotSize, int32_t minimumItems, int32_t maximumItems, uint32_t flags) {
+BlockPool* createPrivatePool(int64_t slotSize, int32_t minimumItems, int32_t maximumItems, uint32_t flags) {
     auto* pool = static_cast<BlockPool*>(RuntimeAlloc(sizeof(BlockPool)));
     if (pool == nullptr) {
         return nullptr;
@@ -106,7 +108,7 @@ static BlockPool* createPrivatePool(int64_t slotSize, int32_t minimumItems, int3
     return pool;
 }
 
-static void destroyPrivatePool(BlockPool* pool) {
+void destroyPrivatePool(BlockPool* pool) {
     PoolClear(pool);
     if (pool->locked != 0) {
         PlatformLockDelete(&pool->lock);
@@ -114,7 +116,7 @@ static void destroyPrivatePool(BlockPool* pool) {
     RuntimeFree(pool);
 }
 
-static BlockPool* createSharedPool(int64_t slotSize, int32_t minimumItems, int32_t maximumItems, uint32_t flags) {
+BlockPool* createSharedPool(int64_t slotSize, int32_t minimumItems, int32_t maximumItems, uint32_t flags) {
     RunOnce(&gSharedOnce, initSharedLock);
     PlatformLockEnter(&gSharedLock);
     BlockPool* pool = nullptr;
@@ -142,6 +144,8 @@ static BlockPool* createSharedPool(int64_t slotSize, int32_t minimumItems, int32
     PlatformLockLeave(&gSharedLock);
     return pool;
 }
+
+}  // namespace
 
 BlockPool* PoolCreate(int64_t itemSize, int32_t minimumItems, int32_t maximumItems, uint32_t flags) {
     if (itemSize < 0 || itemSize > PTRDIFF_MAX / 2) {

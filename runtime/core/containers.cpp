@@ -1,7 +1,11 @@
 // The container table, filled at start-up by the list, map and array facilities.
 #include "runtime/core/containers.h"
 
-static ContainerOps gContainerTable[kContainerTypeCount];  // zero until installed
+namespace {
+
+ContainerOps gContainerTable[kContainerTypeCount];  // zero until installed
+
+}  // namespace
 
 void ContainerTableInstall(ContainerType type, const ContainerOps& ops) {
     if (type >= 0 && type < kContainerTypeCount) {

@@ -7,15 +7,21 @@
 
 #include "runtime/core/temp_string.h"
 
-static constexpr int32_t kReservedChars = 1024;  // enough for 512 decimals of the largest float
-static constexpr int32_t kMostDecimals = 512;
-static constexpr uint32_t kPlusInfinityBits = 0x7F800000u;
-static constexpr uint32_t kMinusInfinityBits = 0xFF800000u;
+namespace {
+
+constexpr int32_t kReservedChars = 1024;  // enough for 512 decimals of the largest float
+constexpr int32_t kMostDecimals = 512;
+constexpr uint32_t kPlusInfinityBits = 0x7F800000u;
+constexpr uint32_t kMinusInfinityBits = 0xFF800000u;
+
+}  // namespace
 
 void FloatToText(float value, int64_t position) { FloatToTextDecimals(value, kDefaultDecimals, position); }
 
+namespace {
+
 // Trailing zeros after a point, then a bare point; only the default form is trimmed.
-static int trimZeros(const char16_t* text, int length) {
+int trimZeros(const char16_t* text, int length) {
     if (length == 0 || text[length - 1] != u'0') {
         return length;
     }
@@ -34,6 +40,8 @@ static int trimZeros(const char16_t* text, int length) {
     }
     return length;
 }
+
+}  // namespace
 
 void FloatToTextDecimals(float value, int32_t decimals, int64_t position) {
     char16_t* text = TempStringReserve(kReservedChars, static_cast<int32_t>(position));

@@ -2,12 +2,16 @@
 // inch. Relies on the registry and GDI.
 #include "runtime/core/font.h"
 
+namespace {
+
 struct FontFacility {
     ObjectRegistry* registry;  // FontObject records, growth step 16
     int32_t dpiY;              // vertical pixels per inch of the "DISPLAY" device
 };
 
-static FontFacility gFonts;
+FontFacility gFonts;
+
+}  // namespace
 
 void FontInit() {
     gFonts.registry = RegistryCreate(sizeof(FontObject), 16, FontFree);

@@ -3,21 +3,29 @@
 
 #include "runtime/core/registry.h"
 
-static ImageCodecList* gCodecs = nullptr;
+namespace {
+
+ImageCodecList* gCodecs = nullptr;
+
+}  // namespace
 
 void ImageCodecInit() {
     gCodecs = static_cast<ImageCodecList*>(StateRecordCreate(sizeof(ImageCodecList), nullptr));
 }
 
+namespace {
+
 // A bitmap file starts with "BM" and a 14-byte file header followed by a 40-byte or larger
 // information header.
-static bool isBitmapFile(const uint8_t* data, size_t size) {
+bool isBitmapFile(const uint8_t* data, size_t size) {
     if (data == nullptr || size < 18 || data[0] != 'B' || data[1] != 'M') {
         return false;
     }
     uint32_t headerSize = data[14] | (data[15] << 8) | (data[16] << 16) | (static_cast<uint32_t>(data[17]) << 24);
     return headerSize >= 12 && headerSize <= 124;
 }
+
+}  // namespace
 
 void BmpDecoderInit() { ImageCodecRegister(u"BMP", isBitmapFile); }
 

@@ -8,12 +8,16 @@
 #include "runtime/core/containers.h"
 #include "runtime/core/runtime_heap.h"
 
-static void* elementOf(ListLink* link) { return link + 1; }
-static const ListLink* linkOf(const void* element) { return static_cast<const ListLink*>(element) - 1; }
+namespace {
 
-static void* createForTable(int64_t elementSize) { return ListCreate(elementSize); }
-static void* copyForTable(const void* list) { return ListCopy(static_cast<const LinkedList*>(list)); }
-static void freeForTable(void* list) { ListFree(static_cast<LinkedList*>(list)); }
+void* elementOf(ListLink* link) { return link + 1; }
+const ListLink* linkOf(const void* element) { return static_cast<const ListLink*>(element) - 1; }
+
+void* createForTable(int64_t elementSize) { return ListCreate(elementSize); }
+void* copyForTable(const void* list) { return ListCopy(static_cast<const LinkedList*>(list)); }
+void freeForTable(void* list) { ListFree(static_cast<LinkedList*>(list)); }
+
+}  // namespace
 
 void ListInit() { ContainerTableInstall(kContainerList, ContainerOps{createForTable, copyForTable, freeForTable}); }
 

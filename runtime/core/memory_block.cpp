@@ -4,7 +4,11 @@
 
 #include "runtime/core/platform.h"
 
-static PlatformHeap gMemoryBlockHeap = nullptr;  // private, growable, 4096 bytes to start
+namespace {
+
+PlatformHeap gMemoryBlockHeap = nullptr;  // private, growable, 4096 bytes to start
+
+}  // namespace
 
 void MemoryBlockInit() { gMemoryBlockHeap = PlatformHeapCreate(); }
 

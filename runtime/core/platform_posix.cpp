@@ -206,7 +206,11 @@ void PlatformHeapFree(PlatformHeap handle, void* block) {
     freeBlock(heap, header);
 }
 
-static pthread_mutex_t* mutexOf(PlatformLock* lock) { return reinterpret_cast<pthread_mutex_t*>(lock->storage); }
+namespace {
+
+pthread_mutex_t* mutexOf(PlatformLock* lock) { return reinterpret_cast<pthread_mutex_t*>(lock->storage); }
+
+}  // namespace
 
 void PlatformLockInit(PlatformLock* lock) {
     pthread_mutexattr_t attributes;
@@ -273,7 +277,11 @@ int32_t PlatformCoreCount() {
     return cores < 1 ? 1 : cores > INT32_MAX ? INT32_MAX : static_cast<int32_t>(cores);
 }
 
-static sem_t* semaphoreOf(PlatformSemaphore* semaphore) { return reinterpret_cast<sem_t*>(semaphore->storage); }
+namespace {
+
+sem_t* semaphoreOf(PlatformSemaphore* semaphore) { return reinterpret_cast<sem_t*>(semaphore->storage); }
+
+}  // namespace
 
 bool PlatformSemaphoreInit(PlatformSemaphore* semaphore) { return sem_init(semaphoreOf(semaphore), 0, 0) == 0; }
 void PlatformSemaphoreDelete(PlatformSemaphore* semaphore) { sem_destroy(semaphoreOf(semaphore)); }
@@ -298,10 +306,12 @@ uint32_t PlatformTickCount() {
     return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
-// The host's wide printf takes 32-bit characters and spells the 64-bit size "ll".
-static bool isFlagOrWidth(char16_t c) { return c < 128 && c != 0 && std::strchr("-+ #0123456789.*", static_cast<char>(c)) != nullptr; }
+namespace {
 
-static std::wstring hostFormat(const char16_t* format) {
+// The host's wide printf takes 32-bit characters and spells the 64-bit size "ll".
+bool isFlagOrWidth(char16_t c) { return c < 128 && c != 0 && std::strchr("-+ #0123456789.*", static_cast<char>(c)) != nullptr; }
+
+std::wstring hostFormat(const char16_t* format) {
     std::wstring result;
     for (const char16_t* c = format; *c != 0; ++c) {
         result.push_back(static_cast<wchar_t>(*c));
@@ -326,6 +336,8 @@ static std::wstring hostFormat(const char16_t* format) {
     }
     return result;
 }
+
+}  // namespace
 
 int PlatformFormatText(char16_t* destination, size_t count, const char16_t* format, va_list arguments) {
     if (count == 0) {
@@ -354,6 +366,10 @@ int PlatformFormatText(char16_t* destination, size_t count, const char16_t* form
     }
 }
 
-static double standardPow(double base, double exponent) { return std::pow(base, exponent); }
+namespace {
+
+double standardPow(double base, double exponent) { return std::pow(base, exponent); }
+
+}  // namespace
 
 PlatformPow PlatformPowFunction() { return standardPow; }

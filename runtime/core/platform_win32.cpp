@@ -29,11 +29,8 @@ PlatformHeap PlatformHeapCreateAt(uintptr_t address, size_t size) {
     if (address == 0 || address % 65536 != 0 || size == 0) {
         return nullptr;
     }
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    auto createHeap = ntdll != nullptr ? reinterpret_cast<RtlCreateHeapProc>(reinterpret_cast<void (*)()>(
-                                             ::GetProcAddress(ntdll, "RtlCreateHeap")))
-                                       : nullptr;
-    if (createHeap == nullptr) {
+    RtlCreateHeapProc createHeap = nullptr;
+    if (!SystemLibraryEntry(::GetModuleHandleW(L"ntdll.dll"), "RtlCreateHeap", createHeap)) {
         return nullptr;
     }
     void* range = ::VirtualAlloc(reinterpret_cast<void*>(address), size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -70,31 +67,36 @@ void PlatformHeapFree(PlatformHeap heap, void* block) {
     }
 }
 
-static CRITICAL_SECTION* criticalSection(PlatformLock* lock) {
+namespace {
+
+CRITICAL_SECTION* criticalSection(PlatformLock* lock) {
     return reinterpret_cast<CRITICAL_SECTION*>(lock->storage);
 }
+
+}  // namespace
 
 void PlatformLockInit(PlatformLock* lock) { ::InitializeCriticalSection(criticalSection(lock)); }
 void PlatformLockDelete(PlatformLock* lock) { ::DeleteCriticalSection(criticalSection(lock)); }
 void PlatformLockEnter(PlatformLock* lock) { ::EnterCriticalSection(criticalSection(lock)); }
 void PlatformLockLeave(PlatformLock* lock) { ::LeaveCriticalSection(criticalSection(lock)); }
 
+namespace {
+
 using InitOnceExecuteOnceProc = BOOL(WINAPI*)(PINIT_ONCE, PINIT_ONCE_FN, PVOID, LPVOID*);
 
-static BOOL CALLBACK runOnceCallback(PINIT_ONCE, PVOID parameter, PVOID*) {
+BOOL CALLBACK runOnceCallback(PINIT_ONCE, PVOID parameter, PVOID*) {
     reinterpret_cast<RunOnceRoutine>(parameter)();
     return TRUE;
 }
+
+}  // namespace
 
 // The system service is looked up on every call so that systems without it fall back to the
 // flag's own three states: 0 not run, 1 running, 2 done.
 void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine) {
     HMODULE kernel = SystemLibraryLoad(L"Kernel32.dll");
-    auto executeOnce = kernel != nullptr
-        ? reinterpret_cast<InitOnceExecuteOnceProc>(
-              reinterpret_cast<void*>(::GetProcAddress(kernel, "InitOnceExecuteOnce")))
-        : nullptr;
-    if (executeOnce != nullptr) {
+    InitOnceExecuteOnceProc executeOnce = nullptr;
+    if (SystemLibraryEntry(kernel, "InitOnceExecuteOnce", executeOnce)) {
         executeOnce(reinterpret_cast<PINIT_ONCE>(flag), runOnceCallback,
                     reinterpret_cast<PVOID>(routine), nullptr);
         ::FreeLibrary(kernel);
@@ -115,12 +117,14 @@ void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine) {
     }
 }
 
+namespace {
+
 struct ThreadStart {
     PlatformThreadRoutine routine;
     void* argument;
 };
 
-static DWORD WINAPI threadEntry(LPVOID parameter) {
+DWORD WINAPI threadEntry(LPVOID parameter) {
     // NOTE: a new thread starts with the system's floating-point state, but the program's first
     // thread runs with the C runtime's (its x87 unit at full precision), which x87 code such as
     // the statically linked pow depends on: every thread must compute alike.
@@ -130,6 +134,8 @@ static DWORD WINAPI threadEntry(LPVOID parameter) {
     start.routine(start.argument);
     return 0;
 }
+
+}  // namespace
 
 bool PlatformThreadStart(PlatformThreadRoutine routine, void* argument) {
     auto* start = static_cast<ThreadStart*>(::HeapAlloc(::GetProcessHeap(), 0, sizeof(ThreadStart)));
@@ -152,7 +158,11 @@ int32_t PlatformCoreCount() {
     return system.dwNumberOfProcessors < 1 ? 1 : static_cast<int32_t>(system.dwNumberOfProcessors);
 }
 
-static HANDLE* semaphoreHandle(PlatformSemaphore* semaphore) { return reinterpret_cast<HANDLE*>(semaphore->storage); }
+namespace {
+
+HANDLE* semaphoreHandle(PlatformSemaphore* semaphore) { return reinterpret_cast<HANDLE*>(semaphore->storage); }
+
+}  // namespace
 
 bool PlatformSemaphoreInit(PlatformSemaphore* semaphore) {
     *semaphoreHandle(semaphore) = ::CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr);
@@ -182,7 +192,11 @@ int PlatformFormatText(char16_t* destination, size_t count, const char16_t* form
                          reinterpret_cast<const wchar_t*>(format), arguments);
 }
 
-static double standardPow(double base, double exponent) { return std::pow(base, exponent); }
+namespace {
+
+double standardPow(double base, double exponent) { return std::pow(base, exponent); }
+
+}  // namespace
 
 // NOTE: msvcrt.dll is on every Windows system and is already loaded into a program built against
 // it, so the handle is kept for the life of the process rather than freed.
@@ -191,9 +205,8 @@ PlatformPow PlatformPowFunction() {
     if (runtime == nullptr) {
         return standardPow;
     }
-    // Through the generic function pointer type: a FARPROC is not a double (*)(double, double).
-    auto pow = reinterpret_cast<PlatformPow>(reinterpret_cast<void (*)()>(::GetProcAddress(runtime, "pow")));
-    if (pow == nullptr) {
+    PlatformPow pow = nullptr;
+    if (!SystemLibraryEntry(runtime, "pow", pow)) {
         ::FreeLibrary(runtime);
         return standardPow;
     }

@@ -10,10 +10,14 @@
 
 RandomState gRandomState = {};  // zero until the first seeding
 
-static constexpr int32_t kLaneLength = 17;
-static constexpr int32_t kLag = 10;
-static constexpr uint32_t kSeedMultiplier = 0x53A9B4FBu;
-static constexpr int kWarmUpSteps = 31;
+namespace {
+
+constexpr int32_t kLaneLength = 17;
+constexpr int32_t kLag = 10;
+constexpr uint32_t kSeedMultiplier = 0x53A9B4FBu;
+constexpr int kWarmUpSteps = 31;
+
+}  // namespace
 
 uint32_t RotateLeft(uint32_t value, uint32_t count) { return std::rotl(value, static_cast<int>(count & 31u)); }
 
@@ -52,11 +56,15 @@ void RandomSeedFromClock() {
     RandomSeed(PlatformThreadId() ^ PlatformTickCount());
 }
 
-static void seedIfNeeded() {
+namespace {
+
+void seedIfNeeded() {
     if (gRandomState.seeded == 0) {
         RandomSeedFromClock();
     }
 }
+
+}  // namespace
 
 // ⌊R × n / 2^64⌋ from below without 128-bit arithmetic; never more than n − 1.
 int64_t RandomValue(int64_t maximum) {

@@ -15,24 +15,26 @@ struct AutomaticNode {
     alignas(16) unsigned char record[1];  // objectSize bytes
 };
 
-static constexpr size_t kNodeHeader = offsetof(AutomaticNode, record);
+namespace {
 
-static RunOnceFlag gCreateOnceFlag = nullptr;  // guards the initialisation of gCreateOnceLock
-static PlatformLock gCreateOnceLock;           // serialises RegistryCreateOnce
+constexpr size_t kNodeHeader = offsetof(AutomaticNode, record);
 
-static bool isLive(const void* record) {
+RunOnceFlag gCreateOnceFlag = nullptr;  // guards the initialisation of gCreateOnceLock
+PlatformLock gCreateOnceLock;           // serialises RegistryCreateOnce
+
+bool isLive(const void* record) {
     uint64_t first = 0;
     std::memcpy(&first, record, sizeof(first));
     return first != 0;
 }
 
-static bool isSlotIndex(const ObjectRegistry* registry, ObjectNumber number) {
+bool isSlotIndex(const ObjectRegistry* registry, ObjectNumber number) {
     return number >= 0 && number < registry->capacity;
 }
 
 // Resolves an automatic number through the list, so that a stale or made-up number is never
 // dereferenced.
-static AutomaticNode* findAutomatic(const ObjectRegistry* registry, ObjectNumber number) {
+AutomaticNode* findAutomatic(const ObjectRegistry* registry, ObjectNumber number) {
     for (AutomaticNode* node = registry->automaticList; node != nullptr; node = node->next) {
         if (RegistryAutomaticNumber(node->record) == number) {
             return node;
@@ -41,7 +43,7 @@ static AutomaticNode* findAutomatic(const ObjectRegistry* registry, ObjectNumber
     return nullptr;
 }
 
-static void unlinkAutomatic(ObjectRegistry* registry, AutomaticNode* node) {
+void unlinkAutomatic(ObjectRegistry* registry, AutomaticNode* node) {
     if (node->previous != nullptr) {
         node->previous->next = node->next;
     } else {
@@ -52,7 +54,7 @@ static void unlinkAutomatic(ObjectRegistry* registry, AutomaticNode* node) {
     }
 }
 
-static void* claimAutomatic(ObjectRegistry* registry) {
+void* claimAutomatic(ObjectRegistry* registry) {
     auto* node = static_cast<AutomaticNode*>(RuntimeAlloc(kNodeHeader + static_cast<size_t>(registry->objectSize)));
     if (node == nullptr) {
         return nullptr;
@@ -65,11 +67,11 @@ static void* claimAutomatic(ObjectRegistry* registry) {
     return node->record;
 }
 
-static int64_t growthOf(const ObjectRegistry* registry) { return registry->growthStep > 0 ? registry->growthStep : 1; }
+int64_t growthOf(const ObjectRegistry* registry) { return registry->growthStep > 0 ? registry->growthStep : 1; }
 
 // Grows the slot array so that number is an index. A new array is built beside the old one and
 // swapped in only on success, so a failed growth leaves the registry as it was.
-static bool growTo(ObjectRegistry* registry, ObjectNumber number) {
+bool growTo(ObjectRegistry* registry, ObjectNumber number) {
     int64_t growth = growthOf(registry);
     if (number > INT64_MAX - growth) {
         return false;
@@ -90,6 +92,8 @@ static bool growTo(ObjectRegistry* registry, ObjectNumber number) {
     registry->capacity = capacity;
     return true;
 }
+
+}  // namespace
 
 ObjectRegistry* RegistryCreate(int32_t objectSize, int32_t growthStep, ReleaseCallback releaseCallback) {
     if (objectSize < static_cast<int32_t>(sizeof(uint64_t))) {
@@ -227,7 +231,11 @@ void* RegistryNext(ObjectRegistry* registry, ObjectNumber* number) {
     return registry->automaticList->record;
 }
 
-static void initCreateOnceLock() { PlatformLockInit(&gCreateOnceLock); }
+namespace {
+
+void initCreateOnceLock() { PlatformLockInit(&gCreateOnceLock); }
+
+}  // namespace
 
 void RegistryCreateOnce(ObjectRegistry** variable, int32_t objectSize, int32_t growthStep,
                         ReleaseCallback releaseCallback) {

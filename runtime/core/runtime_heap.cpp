@@ -4,7 +4,11 @@
 
 #include "runtime/core/block_pool.h"
 
-static PlatformHeap gRuntimeHeap = nullptr;  // private, growable, 4096 bytes to start
+namespace {
+
+PlatformHeap gRuntimeHeap = nullptr;  // private, growable, 4096 bytes to start
+
+}  // namespace
 
 void RuntimeHeapCreate() { gRuntimeHeap = PlatformHeapCreate(); }
 

@@ -7,9 +7,8 @@ using SetDefaultDllDirectoriesProc = BOOL(WINAPI*)(DWORD);
 // NOTE: looked up rather than imported, so that a system without it still starts; there the
 // loads below fail (the flag is unknown) instead of searching the program's folder.
 void SystemLibrariesOnly() {
-    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesProc>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
-    if (setDefault != nullptr) {
+    SetDefaultDllDirectoriesProc setDefault = nullptr;
+    if (SystemLibraryEntry(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories", setDefault)) {
         setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
     }
 }

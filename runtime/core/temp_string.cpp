@@ -12,6 +12,8 @@
 #include "runtime/core/platform.h"
 #include "runtime/core/runtime_heap.h"
 
+namespace {
+
 struct TempStringStack {
     PlatformHeap heap;  // private heap that holds only the buffer
     char* buffer;       // start of the text area; moves when the buffer is reallocated
@@ -19,22 +21,24 @@ struct TempStringStack {
     int64_t capacity;   // bytes the buffer is managed for; allocated with kSlack more
 };
 
-static TempStringStack gStack = {};
+TempStringStack gStack = {};
 
-static constexpr int64_t kInitialCapacity = 16;
-static constexpr int64_t kGrowth = 16384;                // bytes added beyond the need
-static constexpr int64_t kShrinkThreshold = 1048576;     // a larger buffer shrinks on the next reservation
-static constexpr int64_t kHeadroom = 4;                  // kept free below the capacity
-static constexpr int64_t kSlack = 10;                    // allocated beyond the capacity
-static constexpr int64_t kLargestPosition = 0x7FFFFFFF;  // positions are passed as 32-bit numbers
-static constexpr size_t kFormatCount = 0x1FFFFFFF;       // characters: no practical limit
+constexpr int64_t kInitialCapacity = 16;
+constexpr int64_t kGrowth = 16384;                // bytes added beyond the need
+constexpr int64_t kShrinkThreshold = 1048576;     // a larger buffer shrinks on the next reservation
+constexpr int64_t kHeadroom = 4;                  // kept free below the capacity
+constexpr int64_t kSlack = 10;                    // allocated beyond the capacity
+constexpr int64_t kLargestPosition = 0x7FFFFFFF;  // positions are passed as 32-bit numbers
+constexpr size_t kFormatCount = 0x1FFFFFFF;       // characters: no practical limit
 
 // The stack offers callers no error path, so running out of memory ends the process.
-[[noreturn]] static void stackFailure(const char* what) {
+[[noreturn]] void stackFailure(const char* what) {
     std::fprintf(stderr, "Whirlway: temporary string stack: %s\n", what);
     std::fflush(stderr);
     std::abort();
 }
+
+}  // namespace
 
 void TempStringStart() {
     gStack.heap = PlatformHeapCreate();
@@ -63,12 +67,16 @@ int64_t TempStringPosition() { return gStack.position; }
 int64_t TempStringCapacity() { return gStack.capacity; }
 char16_t* TempStringAt(int64_t position) { return reinterpret_cast<char16_t*>(gStack.buffer + position); }
 
-static void terminateAt(int64_t position) {
+namespace {
+
+void terminateAt(int64_t position) {
     if (position < 0 || position > gStack.capacity || gStack.buffer == nullptr) {
         stackFailure("position outside the buffer");
     }
     *TempStringAt(position) = 0;
 }
+
+}  // namespace
 
 void TempStringAppend(const char16_t* text) {
     if (text == nullptr) {
@@ -101,7 +109,9 @@ void TempStringAppend(const char16_t* text) {
     CopyChars(destination, TempStringAt(offset), count);
 }
 
-static void reallocate(int64_t capacity) {
+namespace {
+
+void reallocate(int64_t capacity) {
     void* moved = PlatformHeapRealloc(gStack.heap, gStack.buffer, static_cast<size_t>(capacity + kSlack));
     if (moved == nullptr) {
         if (capacity < gStack.capacity) {
@@ -112,6 +122,8 @@ static void reallocate(int64_t capacity) {
     gStack.buffer = static_cast<char*>(moved);
     gStack.capacity = capacity;
 }
+
+}  // namespace
 
 char16_t* TempStringReserve(int32_t count, int32_t base) {
     if (count < 0 || base < 0) {

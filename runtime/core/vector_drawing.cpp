@@ -4,7 +4,11 @@
 
 #include "runtime/core/registry.h"
 
-static VectorDrawingState* gVectorDrawing = nullptr;
+namespace {
+
+VectorDrawingState* gVectorDrawing = nullptr;
+
+}  // namespace
 
 void VectorDrawingInit() {
     gVectorDrawing = static_cast<VectorDrawingState*>(StateRecordCreate(sizeof(VectorDrawingState), nullptr));

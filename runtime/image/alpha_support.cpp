@@ -38,9 +38,7 @@ int32_t softenGrey(int32_t lum) {
 
 void AlphaSupportInit() {
     gLibrary = SystemLibraryLoad(L"msimg32.dll");
-    if (gLibrary) {
-        gAlphaBlend = reinterpret_cast<AlphaBlendProc>(reinterpret_cast<void*>(::GetProcAddress(gLibrary, "AlphaBlend")));
-    }
+    SystemLibraryEntry(gLibrary, "AlphaBlend", gAlphaBlend);
 }
 
 void AlphaSupportEnd() {

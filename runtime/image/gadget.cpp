@@ -7,6 +7,7 @@
 
 #include <cwchar>
 
+#include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 
 namespace {
@@ -35,7 +36,7 @@ GadgetStackRecord* gRecentStack = nullptr;  // the record stackRecordOf found la
 
 const wchar_t* stackPropertyName() {
     if (!gStackProperty[0]) {
-        auto instance = reinterpret_cast<intptr_t>(::GetModuleHandleW(nullptr));
+        auto instance = reinterpret_cast<intptr_t>(RuntimeModule());
         std::swprintf(gStackProperty, sizeof(gStackProperty) / sizeof(gStackProperty[0]), L"TW_GadgetStack_%lld",
                       static_cast<long long>(instance));
     }

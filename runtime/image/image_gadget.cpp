@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "runtime/core/process.h"
 #include "runtime/image/alpha_support.h"
 #include "runtime/image/display_scale.h"
 #include "runtime/image/gadget.h"
@@ -236,7 +237,7 @@ int64_t ImageGadgetCreate(ObjectNumber number, int32_t x, int32_t y, int32_t wid
         return 0;
     }
     HWND control = ::CreateWindowExW(extendedStyle, L"STATIC", nullptr, style, x, y, width, height, state->parent,
-                                     reinterpret_cast<HMENU>(static_cast<intptr_t>(-1)), ::GetModuleHandleW(nullptr),
+                                     reinterpret_cast<HMENU>(static_cast<intptr_t>(-1)), RuntimeModule(),
                                      nullptr);
     if (!control) {
         return 0;

@@ -9,6 +9,7 @@
 
 #include <dinput.h>
 
+#include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/system_library.h"
 #include "runtime/input/screen.h"
@@ -66,11 +67,10 @@ void createDirectInput() {
     if (library == nullptr) {
         return;
     }
-    auto create = reinterpret_cast<DirectInputCreateExProc>(
-        reinterpret_cast<void*>(::GetProcAddress(library, "DirectInputCreateEx")));
+    DirectInputCreateExProc create = nullptr;
     void* object = nullptr;
-    if (create == nullptr ||
-        FAILED(create(::GetModuleHandleW(nullptr), kDirectInputVersion, IID_IDirectInput7A, &object, nullptr)) ||
+    if (!SystemLibraryEntry(library, "DirectInputCreateEx", create) ||
+        FAILED(create(RuntimeModule(), kDirectInputVersion, IID_IDirectInput7A, &object, nullptr)) ||
         object == nullptr) {
         // Without the object nothing would ever free the library.
         ::FreeLibrary(library);

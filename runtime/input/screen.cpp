@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/system_library.h"
 
@@ -71,12 +72,6 @@ ScreenState gScreen;
 ObjectRegistry* gTextureRegistry = nullptr;
 OpenGlLibrary gGl;
 
-template <typename Entry>
-bool takeEntry(HMODULE library, const char* name, Entry& entry) {
-    entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
-    return entry != nullptr;
-}
-
 void freeOpenGl() {
     if (gGl.glu != nullptr) {
         ::FreeLibrary(gGl.glu);
@@ -95,13 +90,16 @@ bool loadOpenGl() {
     gGl.openGl = SystemLibraryLoad(L"OPENGL32.DLL");
     gGl.glu = SystemLibraryLoad(L"GLU32.DLL");
     HMODULE gl = gGl.openGl;
-    const bool complete = gl != nullptr && gGl.glu != nullptr && takeEntry(gl, "glClear", gGl.clear) &&
-        takeEntry(gl, "glDeleteTextures", gGl.deleteTextures) && takeEntry(gl, "glDepthFunc", gGl.depthFunc) &&
-        takeEntry(gl, "glEnable", gGl.enable) && takeEntry(gl, "glLoadIdentity", gGl.loadIdentity) &&
-        takeEntry(gl, "glMatrixMode", gGl.matrixMode) && takeEntry(gl, "glViewport", gGl.viewport) &&
-        takeEntry(gl, "wglCreateContext", gGl.createContext) && takeEntry(gl, "wglDeleteContext", gGl.deleteContext) &&
-        takeEntry(gl, "wglGetProcAddress", gGl.getProcAddress) && takeEntry(gl, "wglMakeCurrent", gGl.makeCurrent) &&
-        takeEntry(gGl.glu, "gluOrtho2D", gGl.ortho2D);
+    const bool complete = gl != nullptr && gGl.glu != nullptr && SystemLibraryEntry(gl, "glClear", gGl.clear) &&
+        SystemLibraryEntry(gl, "glDeleteTextures", gGl.deleteTextures) &&
+        SystemLibraryEntry(gl, "glDepthFunc", gGl.depthFunc) && SystemLibraryEntry(gl, "glEnable", gGl.enable) &&
+        SystemLibraryEntry(gl, "glLoadIdentity", gGl.loadIdentity) &&
+        SystemLibraryEntry(gl, "glMatrixMode", gGl.matrixMode) && SystemLibraryEntry(gl, "glViewport", gGl.viewport) &&
+        SystemLibraryEntry(gl, "wglCreateContext", gGl.createContext) &&
+        SystemLibraryEntry(gl, "wglDeleteContext", gGl.deleteContext) &&
+        SystemLibraryEntry(gl, "wglGetProcAddress", gGl.getProcAddress) &&
+        SystemLibraryEntry(gl, "wglMakeCurrent", gGl.makeCurrent) &&
+        SystemLibraryEntry(gGl.glu, "gluOrtho2D", gGl.ortho2D);
     if (!complete) {
         freeOpenGl();
     }
@@ -303,7 +301,7 @@ int32_t ScreenOpen(HWND window, int32_t x, int32_t y, int32_t width, int32_t hei
         return 0;
     }
     HWND child = ::CreateWindowExW(0, L"STATIC", L"", kChildStyle, x, y, width, height, window, nullptr,
-                                   ::GetModuleHandleW(nullptr), nullptr);
+                                   RuntimeModule(), nullptr);
     if (child == nullptr) {
         return 0;
     }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cwchar>
 
-#include "runtime/core/runtime.h"
+#include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
 #include "runtime/image/display_scale.h"
@@ -48,7 +48,7 @@ struct InputResult {
 
 InputRequesterState gInput;
 
-HINSTANCE moduleInstance() { return ::GetModuleHandleW(nullptr); }
+HINSTANCE moduleInstance() { return RuntimeModule(); }
 
 void ensureFont() {
     if (gInput.font != nullptr) {

@@ -3,6 +3,7 @@
 // PostEventProc queues the event on this thread and frees the record.
 #include "runtime/window/post_event_window.h"
 
+#include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/window/event_queue.h"
 
@@ -20,7 +21,7 @@ PostEventFacility gPostEvent;
 }  // namespace
 
 void EventQueueInit() {
-    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const HINSTANCE instance = RuntimeModule();
     WNDCLASSW windowClass{};
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = PostEventProc;
@@ -39,7 +40,7 @@ void EventQueueEnd() {
         ::DestroyWindow(gPostEvent.window);
         gPostEvent.window = nullptr;
     }
-    ::UnregisterClassW(kClassName, ::GetModuleHandleW(nullptr));
+    ::UnregisterClassW(kClassName, RuntimeModule());
 }
 
 HWND PostEventWindow() { return gPostEvent.window; }

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "runtime/core/runtime.h"
+#include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/system_library.h"
 #include "runtime/core/temp_string.h"
@@ -39,7 +39,7 @@ struct DwmAnswer {
 
 DwmAnswer gDwm;
 
-HINSTANCE programInstance() { return ::GetModuleHandleW(nullptr); }
+HINSTANCE programInstance() { return RuntimeModule(); }
 
 bool registerWindowClass(const wchar_t* name) {
     WNDCLASSW windowClass{};
@@ -269,10 +269,12 @@ int32_t DwmFrameExtra() {
     HMODULE library = SystemLibraryLoad(L"dwmapi.dll");
     if (!library) return gDwm.extra;
     using CompositionQuery = HRESULT(WINAPI*)(BOOL*);
-    auto isCompositionEnabled =
-        reinterpret_cast<CompositionQuery>(reinterpret_cast<void*>(::GetProcAddress(library, "DwmIsCompositionEnabled")));
+    CompositionQuery isCompositionEnabled = nullptr;
     BOOL enabled = FALSE;
-    if (isCompositionEnabled && SUCCEEDED(isCompositionEnabled(&enabled)) && enabled) gDwm.extra = 5;
+    if (SystemLibraryEntry(library, "DwmIsCompositionEnabled", isCompositionEnabled) &&
+        SUCCEEDED(isCompositionEnabled(&enabled)) && enabled) {
+        gDwm.extra = 5;
+    }
     ::FreeLibrary(library);
     return gDwm.extra;
 }

@@ -7,6 +7,7 @@
 
 #include <cwchar>
 
+#include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/window/window.h"
 
@@ -212,7 +213,7 @@ void onNonClientDestroy(HWND window) {
     if (!mdiChild) {
         wchar_t className[kWindowClassNameSize];
         WindowClassName(number, className);
-        ::UnregisterClassW(className, ::GetModuleHandleW(nullptr));
+        ::UnregisterClassW(className, RuntimeModule());
     }
     RegistryRelease(WindowRegistry(), number);
     EventPurgeWindow(number);

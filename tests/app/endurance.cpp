@@ -15,9 +15,9 @@
 #include "app/controls.h"
 #include "app/parameters.h"
 #include "app/render.h"
-#include "runtime/core/runtime.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"
+#include "runtime/runtime.h"
 #include "runtime/window/window.h"
 #include "tests/message_pump.h"
 

@@ -11,8 +11,8 @@
 #include "app/parameters.h"
 #include "app/pattern.h"
 #include "app/render.h"
-#include "runtime/core/runtime.h"
 #include "runtime/image/image.h"
+#include "runtime/runtime.h"
 #include "runtime/window/window.h"
 #include "tests/picture/parameter_sets.h"
 
@@ -27,6 +27,7 @@ protected:
         RuntimeStart();
         ASSERT_NE(WindowOpen(0, 0, 0, kSize, kSize, L"Whirlway picture test", 0x80000001), 0);
     }
+    static void TearDownTestSuite() { RuntimeEnd(); }
 
     // Pixels of image 0 that differ from the pattern, read from the bitmap's bottom-up rows.
     static int32_t pixelsUnlikeThePattern(const Parameters& parameters, std::string* first) {

@@ -8,9 +8,9 @@
 #include "app/parameters.h"
 #include "app/pattern.h"
 #include "app/render.h"
-#include "runtime/core/runtime.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"
+#include "runtime/runtime.h"
 #include "runtime/window/window.h"
 #include "tests/message_pump.h"
 
@@ -91,6 +91,7 @@ protected:
         RuntimeStart();
         ASSERT_NE(WindowOpen(0, 0, 0, 512, 512, L"Whirlway render test", 0x80000001), 0);
     }
+    static void TearDownTestSuite() { RuntimeEnd(); }
 
     void SetUp() override { ParametersSetDefaults(); }
 

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/core/runtime_heap.h"
-#include "runtime/core/temp_string.h"
 #include "runtime/image/display_scale.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"
 #include "runtime/image/image_gadget.h"
+#include "runtime/runtime.h"
 #include "runtime/window/event_queue.h"
 
 namespace {
@@ -21,13 +20,9 @@ protected:
     static void SetUpTestSuite() {
         // NOTE: only a DPI-aware process is told the real resolution; the program says so in its manifest.
         ::SetProcessDPIAware();
-        RuntimeHeapCreate();
-        TempStringStart();
-        EventStateCreate();
-        DisplayScaleInit();
-        ImageInit();
-        GadgetInit();
+        RuntimeStart();
     }
+    static void TearDownTestSuite() { RuntimeEnd(); }
 };
 
 TEST_F(DisplayScaleTest, ReadsTheScreenResolution) {

@@ -1,5 +1,5 @@
-// Shared set-up for the image and gadget tests: the runtime pieces they need, started once per
-// process (registries and shared pools live on the runtime heap), and plain top-level windows.
+// Shared set-up for the image and gadget tests: the runtime, started once per process (registries
+// and shared pools live on the runtime heap), and plain top-level windows.
 #pragma once
 
 #include <windows.h>
@@ -18,27 +18,11 @@
 #include "runtime/image/image.h"
 #include "runtime/window/event_queue.h"
 #include "tests/message_pump.h"
-
-inline void ImageFacilitiesStart() {
-    static bool started = false;
-    if (started) {
-        return;
-    }
-    started = true;
-    RuntimeHeapCreate();
-    TempStringStart();
-    EventStateCreate();
-    DisplayScaleInit();
-    ImageInit();
-    DrawingInit();
-    GadgetInit();
-    AlphaSupportInit();
-}
+#include "tests/runtime_once.h"
 
 class ImageFacilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ImageFacilitiesStart();
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof(windowClass);
         windowClass.lpfnWndProc = ::DefWindowProcW;

@@ -142,7 +142,6 @@ bool runDialog(HWND window, const std::function<bool()>& whileOpen) {
 }  // namespace
 
 TEST(KeyboardDialog, KeysDownAsADialogClosesAreIgnoredAndLaterOnesActAtOnce) {
-    ensureRuntimeHeap();
     KeysUpAtEnd keysUpAtEnd;
     HWND window = makeTestWindow(kTitle, 1);
     ASSERT_EQ(KeyboardInit(), 1);
@@ -192,7 +191,6 @@ TEST(KeyboardDialog, KeysDownAsADialogClosesAreIgnoredAndLaterOnesActAtOnce) {
 }
 
 TEST(KeyboardFront, KeysDownAsTheWindowComesBackAreIgnoredAndLaterOnesActAtOnce) {
-    ensureRuntimeHeap();
     KeysUpAtEnd keysUpAtEnd;
     HWND window = makeTestWindow(kTitle, 1);
     HWND other = makeTestWindow(kOtherTitle, 2);

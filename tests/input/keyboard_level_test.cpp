@@ -133,7 +133,6 @@ void expectQUnreadBehind(Witness& witness, HWND other) {
 }  // namespace
 
 TEST(KeyboardCooperativeLevel, RefusedLevelsNeverLeaveTheKeyboardReadingInTheBackground) {
-    ensureRuntimeHeap();
     HWND window = makeTestWindow(kTitle, 1);
     HWND other = makeTestWindow(kOtherTitle, 2);
     IDirectInput7A* object = DirectInputRef();

@@ -8,7 +8,6 @@
 #include "tests/input/test_window.h"
 
 TEST(KeyboardWithoutDirectInput, InitFailsAndEverythingElseAnswersZero) {
-    ensureRuntimeHeap();
     EXPECT_EQ(KeyboardSample(), 0);
     EXPECT_EQ(KeyHeld(-1), 0);
     KeyboardEnd();

@@ -23,7 +23,6 @@ bool sampledUp(int32_t key) { return KeyboardSample() == 1 && KeyHeld(key) == 0;
 }  // namespace
 
 TEST(Keyboard, RealKeysAreHeldReleasedOnceAndOnlyInFront) {
-    ensureRuntimeHeap();
     HWND window = makeTestWindow(kTitle, 1);
     ASSERT_EQ(KeyboardInit(), 1);
     ASSERT_NE(ScreenInit(), 0);

@@ -14,8 +14,7 @@ namespace {
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureRuntimeHeap();
-        ASSERT_NE(ScreenInit(), 0);
+            ASSERT_NE(ScreenInit(), 0);
     }
     void TearDown() override {
         ScreenClose();

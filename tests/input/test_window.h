@@ -8,6 +8,7 @@
 
 #include "runtime/core/runtime_heap.h"
 #include "tests/message_pump.h"
+#include "tests/runtime_once.h"
 
 // Test windows answer kAskMessage with the number they were made with, so a test can see that a
 // subclassed window still reaches its own procedure.
@@ -83,10 +84,4 @@ inline bool focusByTitle(HWND window, const std::wstring& title) {
     }
     ::SetForegroundWindow(window);
     return waitUntil(inFront);
-}
-
-inline void ensureRuntimeHeap() {
-    if (RuntimeHeap() == nullptr) {
-        RuntimeHeapCreate();
-    }
 }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/core/runtime.h"
+#include "runtime/core/process.h"
 #include "tests/requester/requester_fixture.h"
 
 namespace {

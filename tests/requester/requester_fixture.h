@@ -1,5 +1,5 @@
-// Shared set-up for requester tests: the runtime pieces a requester needs, and plain top-level
-// windows of the test thread for the requester to disable, lower and restore.
+// Shared set-up for requester tests: the runtime, started and ended around each test, and plain
+// top-level windows of the test thread for the requester to disable, lower and restore.
 #pragma once
 
 #include <windows.h>
@@ -12,16 +12,14 @@
 #include "runtime/core/temp_string.h"
 #include "runtime/image/display_scale.h"
 #include "runtime/requester/requester.h"
+#include "runtime/runtime.h"
 #include "tests/requester/person.h"
 #include "tests/message_pump.h"
 
 class RequesterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RuntimeHeapCreate();
-        TempStringStart();
-        DisplayScaleInit();
-        RequesterInit();
+        RuntimeStart();
         WNDCLASSEXW windowClass = {};
         windowClass.cbSize = sizeof(windowClass);
         windowClass.lpfnWndProc = ::DefWindowProcW;
@@ -39,9 +37,7 @@ protected:
             }
         }
         PumpMessages();
-        RequesterEnd();
-        TempStringEnd();
-        RuntimeHeapDestroy();
+        RuntimeEnd();
     }
 
     HWND OpenWindow(const wchar_t* title, int x, DWORD exStyle = 0) {

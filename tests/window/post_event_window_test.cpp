@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "runtime/core/runtime_heap.h"
+#include "runtime/runtime.h"
 #include "runtime/window/event_queue.h"
 #include "tests/message_pump.h"
 
@@ -28,14 +29,10 @@ int busyBlocks() {
 
 class PostEventWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RuntimeHeapCreate();
-        EventQueueInit();
-    }
+    void SetUp() override { RuntimeStart(); }
     void TearDown() override {
-        EventQueueEnd();
+        RuntimeEnd();
         PumpMessages();
-        RuntimeHeapDestroy();
     }
 };
 

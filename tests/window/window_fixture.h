@@ -1,4 +1,4 @@
-// The facilities a window needs, started and ended around each test as start-up and shutdown do.
+// The runtime, started and ended around each test by start-up and shutdown, as in the program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "runtime/core/temp_string.h"
 #include "runtime/image/display_scale.h"
 #include "runtime/image/gadget.h"
+#include "runtime/runtime.h"
 #include "runtime/window/event_queue.h"
 #include "runtime/window/window.h"
 #include "tests/message_pump.h"
@@ -21,19 +22,11 @@ protected:
         // makes the system send it a mouse move at a moment of its own, which a test counting
         // events would take for one of its own.
         ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-        RuntimeHeapCreate();
-        TempStringStart();
-        EventStateCreate();
-        DisplayScaleInit();
-        GadgetInit();
-        WindowInit();
+        RuntimeStart();
     }
 
     void TearDown() override {
-        WindowEnd();
-        GadgetEnd();
+        RuntimeEnd();
         PumpMessages();
-        TempStringEnd();
-        RuntimeHeapDestroy();
     }
 };

@@ -1,14 +1,14 @@
-// Process start-up and shutdown. Owns the module handle and the exit code; creates the runtime
-// heap first and destroys it last, and runs every facility's init and end procedure in fixed
-// orders. The end order is deliberately not the reverse of the start order.
-#include "runtime/core/runtime.h"
+// Start-up and shutdown. Creates the runtime heap first and destroys it last, and runs every
+// facility's init and end procedure in fixed orders. The end order is deliberately not the
+// reverse of the start order. The application clears its own state before start-up.
+#include "runtime/runtime.h"
 
-#include "app/parameters.h"
+#include "runtime/core/array.h"
 #include "runtime/core/font.h"
 #include "runtime/core/image_codec.h"
 #include "runtime/core/list.h"
-#include "runtime/core/array.h"
 #include "runtime/core/memory_block.h"
+#include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
 #include "runtime/core/vector_drawing.h"
@@ -25,21 +25,14 @@
 #include "runtime/window/string_map.h"
 #include "runtime/window/window.h"
 
-#include <cstring>
+namespace {
 
-struct ProcessValues {
-    HINSTANCE module;  // the program's own executable image
-    int64_t exitCode;  // passed to process exit; 0 unless the program could not start
-};
+void noEnd() {}
 
-static ProcessValues gProcess;
-
-static void noEnd() {}
+}  // namespace
 
 void RuntimeStart() {
-    std::memset(&gProcess, 0, sizeof(gProcess));
-    std::memset(&gParameters, 0, sizeof(gParameters));
-    gProcess.module = ::GetModuleHandleW(nullptr);
+    ProcessValuesStart();
     RuntimeHeapCreate();
 
     TempStringStart();
@@ -81,9 +74,4 @@ void RuntimeEnd() {
 
     TempStringEnd();
     RuntimeHeapDestroy();
-    ::ExitProcess(static_cast<UINT>(gProcess.exitCode));
 }
-
-HINSTANCE RuntimeModule() { return gProcess.module; }
-
-void RuntimeExitCodeSet(int64_t code) { gProcess.exitCode = code; }
