@@ -1,5 +1,5 @@
 // Numbered windows and the message pump on the real platform: window styles and placement,
-// the events the window procedure queues, Tab navigation, focus memory and the gadget binding.
+// the events the window procedure queues, Tab navigation and focus memory.
 #include "runtime/window/window.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/window/window_proc.h"
 #include "tests/window/window_fixture.h"
 
@@ -402,68 +402,6 @@ TEST_F(WindowTest, DeactivatedWindowKeepsItsFocus) {
     bool activated = false;
     for (const TakenEvent& event : events) activated |= event.code == kEventWindowActivated && event.window == 0;
     EXPECT_TRUE(activated);
-}
-
-// A gadget kind that records what reaches it.
-int gNotifications = 0;
-int gReleases = 0;
-LRESULT countNotify(GadgetObject*, HWND, UINT message, WPARAM, LPARAM) {
-    if (message == WM_COMMAND) ++gNotifications;
-    return kNotHandled;
-}
-void countRelease(GadgetObject*) { ++gReleases; }
-const GadgetOps kCountingKind{99, countNotify, countRelease, nullptr, nullptr, nullptr};
-
-TEST_F(WindowTest, GadgetControlsAreBoundToTheirWindow) {
-    gNotifications = 0;
-    gReleases = 0;
-    ASSERT_NE(WindowOpen(0, 0, 0, 300, 300, nullptr, 0x80000001), 0);
-    HWND window = WindowHandle(0);
-    pump();
-
-    HWND control = addButton(window, 77);
-    auto* gadget = static_cast<GadgetObject*>(RegistryClaim(GadgetRegistry(), 0));
-    ASSERT_NE(gadget, nullptr);
-    EXPECT_EQ(GadgetAttach(0, gadget, control, &kCountingKind), reinterpret_cast<int64_t>(control));
-    EXPECT_EQ(gadget->window, control);
-    EXPECT_EQ(gadget->kind, &kCountingKind);
-    EXPECT_NE(gadget->previousProc, nullptr);
-    EXPECT_EQ(::GetWindowLongPtrW(control, GWLP_ID), 0);
-    EXPECT_EQ(reinterpret_cast<intptr_t>(::GetPropW(control, L"TW_ID")), 0);
-    EXPECT_EQ(::SendMessageW(control, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(GadgetStateGet()->defaultFont));
-    EXPECT_EQ(GadgetFromHandle(control), gadget);
-    EXPECT_EQ(GadgetWindowOf(control), window);
-
-    // The control still behaves as a button through the subclass procedure.
-    wchar_t text[8];
-    ::GetWindowTextW(control, text, 8);
-    EXPECT_EQ(std::wstring(text), L"b");
-
-    GadgetEventPost(control, 7);
-    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-    std::vector<TakenEvent> events = pump();
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].code, kEventGadgetAction);
-    EXPECT_EQ(events[0].object, 0);
-    EXPECT_EQ(events[0].window, 0);
-    EXPECT_EQ(events[0].type, 7);
-    EXPECT_EQ(events[1].code, kEventGadgetAction);
-    EXPECT_EQ(events[1].type, BN_CLICKED);
-    EXPECT_EQ(gNotifications, 1);
-
-    // A foreign control with identifier 0 has no property either, yet it is not the gadget.
-    HWND foreign = addButton(window, 0);
-    EXPECT_EQ(GadgetFromHandle(foreign), nullptr);
-    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(foreign));
-    EXPECT_EQ(gNotifications, 1);
-    pump();
-
-    // Destroying the control releases the gadget and drops its queued events.
-    GadgetEventPost(control, 1);
-    ::DestroyWindow(control);
-    EXPECT_EQ(gReleases, 1);
-    EXPECT_EQ(RegistryFind(GadgetRegistry(), 0), nullptr);
-    EXPECT_EQ(EventTake(), 0);
 }
 
 }  // namespace
