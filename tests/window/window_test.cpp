@@ -30,7 +30,9 @@ protected:
         std::vector<TakenEvent> events;
         for (int turn = 0; turn < 2000; ++turn) {
             const int64_t code = WindowNextEventTimed(0);
-            if (code == 0) break;
+            if (code == 0) {
+                break;
+            }
             if (code >= kEventGadgetAction && code <= kEventWindowSized) {
                 const CurrentEvent& current = EventStateGet()->current;
                 events.push_back({code, current.object, current.window, current.type});
@@ -42,20 +44,26 @@ protected:
     static std::vector<TakenEvent> withoutRepaints(const std::vector<TakenEvent>& events) {
         std::vector<TakenEvent> kept;
         for (const TakenEvent& event : events) {
-            if (event.code != kEventWindowRepaint) kept.push_back(event);
+            if (event.code != kEventWindowRepaint) {
+                kept.push_back(event);
+            }
         }
         return kept;
     }
 
     static std::vector<int64_t> codesOf(const std::vector<TakenEvent>& events) {
         std::vector<int64_t> codes;
-        for (const TakenEvent& event : events) codes.push_back(event.code);
+        for (const TakenEvent& event : events) {
+            codes.push_back(event.code);
+        }
         return codes;
     }
 
     static bool contains(const std::vector<int64_t>& codes, int64_t code) {
         for (int64_t c : codes) {
-            if (c == code) return true;
+            if (c == code) {
+                return true;
+            }
         }
         return false;
     }
@@ -88,10 +96,14 @@ protected:
             input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
             inputs.push_back(input);
         };
-        if (shift) key(VK_SHIFT, false);
+        if (shift) {
+            key(VK_SHIFT, false);
+        }
         key(VK_TAB, false);
         key(VK_TAB, true);
-        if (shift) key(VK_SHIFT, true);
+        if (shift) {
+            key(VK_SHIFT, true);
+        }
         ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
         pump();
     }
@@ -299,7 +311,9 @@ TEST_F(WindowTest, WindowMessagesBecomeEvents) {
     ::ShowWindow(window, SW_RESTORE);
     std::vector<int64_t> codes;
     for (int64_t code : codesOf(pump())) {
-        if (code == kEventWindowRestored || code == kEventWindowSized) codes.push_back(code);
+        if (code == kEventWindowRestored || code == kEventWindowSized) {
+            codes.push_back(code);
+        }
     }
     EXPECT_EQ(codes, (std::vector<int64_t>{kEventWindowRestored, kEventWindowSized}));
 
@@ -309,7 +323,9 @@ TEST_F(WindowTest, WindowMessagesBecomeEvents) {
     EventPost(kEventWindowRepaint, 0, 0, 0);
     ::SetWindowPos(window, nullptr, 0, 0, 320, 320, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     int sized = 0;
-    for (int64_t code : codesOf(pump())) sized += code == kEventWindowSized;
+    for (int64_t code : codesOf(pump())) {
+        sized += code == kEventWindowSized;
+    }
     EXPECT_EQ(sized, 1);
 
     ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(42, 0), 0);
@@ -391,7 +407,9 @@ TEST_F(WindowTest, DeactivatedWindowKeepsItsFocus) {
     EXPECT_EQ(::GetActiveWindow(), WindowHandle(1));
     EXPECT_EQ(static_cast<HWND>(::GetPropW(window, L"TW_Focus")), second);
     bool deactivated = false;
-    for (const TakenEvent& event : events) deactivated |= event.code == kEventWindowDeactivated && event.window == 0;
+    for (const TakenEvent& event : events) {
+        deactivated |= event.code == kEventWindowDeactivated && event.window == 0;
+    }
     EXPECT_TRUE(deactivated);
     // The newly opened window has the keyboard focus.
     EXPECT_EQ(::GetFocus(), WindowHandle(1));
@@ -400,8 +418,30 @@ TEST_F(WindowTest, DeactivatedWindowKeepsItsFocus) {
     events = pump();
     EXPECT_EQ(::GetFocus(), second);
     bool activated = false;
-    for (const TakenEvent& event : events) activated |= event.code == kEventWindowActivated && event.window == 0;
+    for (const TakenEvent& event : events) {
+        activated |= event.code == kEventWindowActivated && event.window == 0;
+    }
     EXPECT_TRUE(activated);
+}
+
+// Without the gadget facility's hooks a window still opens, and its controls' notifications still
+// become events.
+TEST_F(WindowTest, WindowsNeedNoGadgetHooks) {
+    GadgetEnd();
+    ASSERT_NE(WindowOpen(0, 0, 0, 300, 300, nullptr, 0x80000001), 0);
+    HWND window = WindowHandle(0);
+    EXPECT_NE(GadgetParentSet(nullptr), window);
+    pump();
+
+    HWND control = addButton(window, 5);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(5, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    NMHDR header{control, 5, 0};
+    EXPECT_EQ(::SendMessageW(window, WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header)), 0);
+    const std::vector<TakenEvent> events = pump();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, kEventGadgetAction);
+    EXPECT_EQ(events[0].object, 5);
+    EXPECT_EQ(events[0].type, BN_CLICKED);
 }
 
 }  // namespace
