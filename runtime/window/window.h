@@ -21,7 +21,7 @@ constexpr wchar_t kFocusProperty[] = L"TW_Focus";        // control focused when
 constexpr wchar_t kMdiProperty[] = L"TW_MDI_Gadget";
 constexpr wchar_t kHotkeyProperty[] = L"TW_Hotkey";
 
-// The default window background and the brush that paints it.
+// The button-face colour's system brush: the default window background.
 inline const HBRUSH kButtonFaceBrush = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
 
 // As x, or as y when neither centring bit is set: let the system place the window.
@@ -121,4 +121,5 @@ int32_t DwmFrameExtra();
 
 // Installed by GadgetInit, removed (nulls) by GadgetEnd.
 void WindowSetGadgetHooks(WindowGadgetListHook gadgetListHook, WindowControlNotifyHook controlNotifyHook);
+// A control's notification offered through the hook; kNotHandled without a hook or a control.
 LRESULT WindowControlNotify(HWND control, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
