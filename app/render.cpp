@@ -8,7 +8,7 @@
 
 #include "app/parameters.h"
 #include "app/picture/picture.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/image/drawing.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"

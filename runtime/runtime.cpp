@@ -13,7 +13,7 @@
 #include "runtime/core/temp_string.h"
 #include "runtime/core/vector_drawing.h"
 #include "runtime/image/alpha_support.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/image/drawing.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"

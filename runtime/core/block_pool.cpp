@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "runtime/core/containers.h"
 #include "runtime/core/runtime_heap.h"
 
 struct PoolBlock {
@@ -50,18 +51,6 @@ void pushNode(Node** list, Node* node) {
         (*list)->previous = node;
     }
     *list = node;
-}
-
-template <typename Node>
-void unlinkNode(Node** list, Node* node) {
-    if (node->previous != nullptr) {
-        node->previous->next = node->next;
-    } else {
-        *list = node->next;
-    }
-    if (node->next != nullptr) {
-        node->next->previous = node->previous;
-    }
 }
 
 bool isFull(const PoolBlock* block) { return block->freeCount == 0 && block->freshIndex >= block->capacity; }
@@ -174,7 +163,7 @@ void* PoolTake(BlockPool* pool) {
             ++block->freshIndex;
         }
         if (isFull(block)) {
-            unlinkNode(&pool->availableBlocks, block);
+            DoublyLinkedUnlink(&pool->availableBlocks, block);
             pushNode(&pool->fullBlocks, block);
         }
     } else {
@@ -227,11 +216,11 @@ void PoolGive(BlockPool* pool, void* item) {
     ++block->freeCount;
     if (block->freeCount == block->freshIndex) {
         // Every item carved from the block is back: return it to the heap at once.
-        unlinkNode(wasFull ? &pool->fullBlocks : &pool->availableBlocks, block);
+        DoublyLinkedUnlink(wasFull ? &pool->fullBlocks : &pool->availableBlocks, block);
         pool->totalItems -= block->capacity;
         RuntimeFree(block);
     } else if (wasFull) {
-        unlinkNode(&pool->fullBlocks, block);
+        DoublyLinkedUnlink(&pool->fullBlocks, block);
         pushNode(&pool->availableBlocks, block);
     }
     if (pool->locked != 0) {
@@ -264,7 +253,7 @@ void PoolDestroy(BlockPool* pool) {
     }
     PlatformLockEnter(&gSharedLock);
     if (--entry->references == 0) {
-        unlinkNode(&gSharedPools, entry);
+        DoublyLinkedUnlink(&gSharedPools, entry);
         destroyPrivatePool(pool);
         RuntimeFree(entry);
     }

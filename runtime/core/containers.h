@@ -1,6 +1,6 @@
 // The container table: how the routines that initialise, copy and free structured values handle
 // fields that are containers (lists, maps, arrays). Each container facility installs its three
-// operations under its type at start-up.
+// operations under its type at start-up. Also the one unlink of the runtime's doubly linked lists.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +15,17 @@ struct ContainerOps {
 
 void ContainerTableInstall(ContainerType type, const ContainerOps& ops);
 const ContainerOps* ContainerTableGet(ContainerType type);  // null until installed
+
+// Takes node out of the doubly linked list that *head starts; Node has `previous` and `next`.
+// The node's own links are left as they were.
+template <typename Node>
+void DoublyLinkedUnlink(Node** head, Node* node) {
+    if (node->previous != nullptr) {
+        node->previous->next = node->next;
+    } else {
+        *head = node->next;
+    }
+    if (node->next != nullptr) {
+        node->next->previous = node->previous;
+    }
+}

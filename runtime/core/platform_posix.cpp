@@ -22,6 +22,8 @@
 #include <new>
 #include <string>
 
+#include "runtime/core/containers.h"
+
 static_assert(sizeof(pthread_mutex_t) <= sizeof(PlatformLock::storage), "lock storage too small");
 static_assert(sizeof(sem_t) <= sizeof(PlatformSemaphore::storage), "semaphore storage too small");
 
@@ -51,17 +53,6 @@ void linkBlock(PosixHeap* heap, BlockHeader* header) {
         heap->blocks->previous = header;
     }
     heap->blocks = header;
-}
-
-void unlinkBlock(PosixHeap* heap, BlockHeader* header) {
-    if (header->previous != nullptr) {
-        header->previous->next = header->next;
-    } else {
-        heap->blocks = header->next;
-    }
-    if (header->next != nullptr) {
-        header->next->previous = header->previous;
-    }
 }
 
 // A block of a placed heap: the next bytes of its range, or null when they run out.
@@ -181,7 +172,7 @@ void* PlatformHeapRealloc(PlatformHeap handle, void* block, size_t size) {
     }
     pthread_mutex_lock(&heap->mutex);
     BlockHeader* header = headerOf(block);
-    unlinkBlock(heap, header);
+    DoublyLinkedUnlink(&heap->blocks, header);
     auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
     if (moved == nullptr) {
         linkBlock(heap, header);  // the old block stays valid, as HeapReAlloc leaves it
@@ -201,7 +192,7 @@ void PlatformHeapFree(PlatformHeap handle, void* block) {
     }
     pthread_mutex_lock(&heap->mutex);
     BlockHeader* header = headerOf(block);
-    unlinkBlock(heap, header);
+    DoublyLinkedUnlink(&heap->blocks, header);
     pthread_mutex_unlock(&heap->mutex);
     freeBlock(heap, header);
 }

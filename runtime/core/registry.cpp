@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "runtime/core/containers.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/runtime_heap.h"
 
@@ -41,17 +42,6 @@ AutomaticNode* findAutomatic(const ObjectRegistry* registry, ObjectNumber number
         }
     }
     return nullptr;
-}
-
-void unlinkAutomatic(ObjectRegistry* registry, AutomaticNode* node) {
-    if (node->previous != nullptr) {
-        node->previous->next = node->next;
-    } else {
-        registry->automaticList = node->next;
-    }
-    if (node->next != nullptr) {
-        node->next->previous = node->previous;
-    }
 }
 
 void* claimAutomatic(ObjectRegistry* registry) {
@@ -184,7 +174,7 @@ void RegistryRelease(ObjectRegistry* registry, ObjectNumber number) {
     }
     AutomaticNode* node = findAutomatic(registry, number);
     if (node != nullptr) {
-        unlinkAutomatic(registry, node);
+        DoublyLinkedUnlink(&registry->automaticList, node);
         RuntimeFree(node);
     }
 }

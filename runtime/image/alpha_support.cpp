@@ -43,14 +43,14 @@ void AlphaSupportInit() {
 
 void AlphaSupportEnd() {
     gAlphaBlend = nullptr;
-    if (gLibrary) {
+    if (gLibrary != nullptr) {
         ::FreeLibrary(gLibrary);
         gLibrary = nullptr;
     }
 }
 
 bool AlphaImageCheck(HANDLE bitmap) {
-    if (!gAlphaBlend || !bitmap || ::GetObjectType(bitmap) != OBJ_BITMAP) {
+    if (gAlphaBlend == nullptr || bitmap == nullptr || ::GetObjectType(bitmap) != OBJ_BITMAP) {
         return false;
     }
     DIBSECTION section = {};
@@ -65,7 +65,7 @@ bool AlphaImageCheck(HANDLE bitmap) {
     BITMAPINFO info = topDown32(described.bmWidth, described.bmHeight);
     size_t count = static_cast<size_t>(described.bmWidth) * static_cast<size_t>(described.bmHeight);
     auto* pixels = static_cast<uint32_t*>(RuntimeAllocRaw(count * sizeof(uint32_t)));
-    if (!pixels) {
+    if (pixels == nullptr) {
         return false;
     }
     HDC screen = ::GetDC(nullptr);
@@ -80,7 +80,7 @@ bool AlphaImageCheck(HANDLE bitmap) {
 }
 
 HBITMAP AlphaImageCopy(HANDLE bitmap, HDC dc, bool grey) {
-    if (!gAlphaBlend || !bitmap) {
+    if (gAlphaBlend == nullptr || bitmap == nullptr) {
         return nullptr;
     }
     BITMAP described = {};
@@ -91,12 +91,12 @@ HBITMAP AlphaImageCopy(HANDLE bitmap, HDC dc, bool grey) {
     info.bmiHeader.biHeight = described.bmHeight;  // the copy is bottom-up
     void* bits = nullptr;
     HBITMAP copy = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!copy) {
+    if (copy == nullptr) {
         return nullptr;
     }
-    HDC source = dc ? dc : ::GetDC(nullptr);
+    HDC source = dc != nullptr ? dc : ::GetDC(nullptr);
     int rows = ::GetDIBits(source, static_cast<HBITMAP>(bitmap), 0, described.bmHeight, bits, &info, DIB_RGB_COLORS);
-    if (!dc) {
+    if (dc == nullptr) {
         ::ReleaseDC(nullptr, source);
     }
     if (rows == 0) {
@@ -123,7 +123,7 @@ HBITMAP AlphaImageCopy(HANDLE bitmap, HDC dc, bool grey) {
 
 void AlphaImageDraw(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, HBITMAP bitmap, HDC memoryDc,
                     uint8_t alpha) {
-    if (!gAlphaBlend || !bitmap) {
+    if (gAlphaBlend == nullptr || bitmap == nullptr) {
         return;
     }
     if (width == 0 || height == 0) {
@@ -134,15 +134,15 @@ void AlphaImageDraw(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
         width = described.bmWidth;
         height = described.bmHeight;
     }
-    HDC source = memoryDc ? memoryDc : ::CreateCompatibleDC(dc);
-    if (!source) {
+    HDC source = memoryDc != nullptr ? memoryDc : ::CreateCompatibleDC(dc);
+    if (source == nullptr) {
         return;
     }
     HGDIOBJ previous = ::SelectObject(source, bitmap);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
     gAlphaBlend(dc, x, y, width, height, source, 0, 0, width, height, blend);
     ::SelectObject(source, previous);
-    if (!memoryDc) {
+    if (memoryDc == nullptr) {
         ::DeleteDC(source);
     }
 }

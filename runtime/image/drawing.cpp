@@ -30,7 +30,7 @@ inline uint8_t* pixelAt(DrawingState* state, int32_t x, int32_t y) {
 // Stores red, green and blue in memory order; a fourth (alpha) byte is left as it is.
 void plotDefault(DrawingState* state, int32_t x, int32_t y, uint32_t colour) {
     uint8_t* pixel = pixelAt(state, x, y);
-    if (!pixel) {
+    if (pixel == nullptr) {
         return;
     }
     pixel[2] = static_cast<uint8_t>(colour);
@@ -40,7 +40,7 @@ void plotDefault(DrawingState* state, int32_t x, int32_t y, uint32_t colour) {
 
 void fillPixelDefault(DrawingState* state, int32_t x, int32_t y) {
     uint8_t* pixel = pixelAt(state, x, y);
-    if (!pixel) {
+    if (pixel == nullptr) {
         return;
     }
     pixel[2] = static_cast<uint8_t>(state->front.red);
@@ -50,7 +50,7 @@ void fillPixelDefault(DrawingState* state, int32_t x, int32_t y) {
 
 uint32_t pointReadDefault(DrawingState* state, int32_t x, int32_t y) {
     uint8_t* pixel = pixelAt(state, x, y);
-    if (!pixel) {
+    if (pixel == nullptr) {
         return 0;
     }
     return static_cast<uint32_t>(pixel[2]) | (static_cast<uint32_t>(pixel[1]) << 8) |
@@ -88,12 +88,12 @@ uint32_t pixelFormat(DrawingState* state) { return state->formatFlags; }
 
 // Opens the pass: the text DC with the default text font, ready for the text routines.
 int64_t startPass(DrawingState* state) {
-    if (!state->pixels) {
+    if (state->pixels == nullptr) {
         return 0;
     }
     state->pixelBase = state->pixels;
     state->textDc = ::CreateCompatibleDC(nullptr);
-    if (state->textDc) {
+    if (state->textDc != nullptr) {
         state->textFont = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
         state->textPreviousFont = ::SelectObject(state->textDc, state->textFont);
     }
@@ -101,25 +101,58 @@ int64_t startPass(DrawingState* state) {
 }
 
 void stopPass(DrawingState* state) {
-    if (state->textDc) {
-        if (state->textPreviousFont) {
+    if (state->textDc != nullptr) {
+        if (state->textPreviousFont != nullptr) {
             ::SelectObject(state->textDc, state->textPreviousFont);
         }
         ::DeleteDC(state->textDc);
         state->textDc = nullptr;
     }
     // The stock font is not ours to delete; only a font the text routines made would be.
-    if (state->textFont && state->textFont != ::GetStockObject(SYSTEM_FONT)) {
+    if (state->textFont != nullptr && state->textFont != ::GetStockObject(SYSTEM_FONT)) {
         ::DeleteObject(state->textFont);
     }
     state->textFont = nullptr;
     state->textPreviousFont = nullptr;
-    if (state->textBitmap) {
+    if (state->textBitmap != nullptr) {
         ::DeleteObject(state->textBitmap);
         state->textBitmap = nullptr;
         state->textPixels = nullptr;
     }
 }
+
+// The operations every state starts with; the drawing mode adds the pixel routines and an
+// image target its finish.
+const DrawingOps kStateOps = {
+    .setBackColour = setBackColour,
+    .rectangle = nullptr,
+    .roundedRectangle = nullptr,
+    .selectFont = nullptr,
+    .pixelAddress = pixelAddress,
+    .pixelPitch = pixelPitch,
+    .pixelFormat = pixelFormat,
+    .setMode = DrawingMode,
+    .drawImage = nullptr,
+    .drawImageSized = nullptr,
+    .drawImageAlpha = nullptr,
+    .drawText = nullptr,
+    .drawTextOpaque = nullptr,
+    .ellipse = nullptr,
+    .floodFill = nullptr,
+    .setFrontColour = setFrontColour,
+    .grab = nullptr,
+    .line = nullptr,
+    .fillPixel = nullptr,
+    .plot = nullptr,
+    .pointRead = nullptr,
+    .start = startPass,
+    .stop = stopPass,
+    .textWidth = nullptr,
+    .textHeight = nullptr,
+    .clip = nullptr,
+    .unclip = nullptr,
+    .finish = nullptr,
+};
 
 void discardState(DrawingState* state) {
     if (gDrawingCurrent == state) {
@@ -134,7 +167,7 @@ void DrawingInit() { gDrawingCurrent = nullptr; }
 
 DrawingState* DrawingStateCreate(uint32_t formatFlags) {
     auto* state = static_cast<DrawingState*>(RuntimeAlloc(sizeof(DrawingState)));
-    if (!state) {
+    if (state == nullptr) {
         return nullptr;
     }
     gDrawingCurrent = state;
@@ -142,15 +175,7 @@ DrawingState* DrawingStateCreate(uint32_t formatFlags) {
     state->bottomUp = formatFlags & kPixelFormatBottomUp;
     state->bytesPerPixel = (formatFlags & (kPixelFormat32 | kPixelFormat32Alpha)) ? 4 : 3;
 
-    DrawingOps& ops = state->ops;
-    ops.setBackColour = setBackColour;
-    ops.pixelAddress = pixelAddress;
-    ops.pixelPitch = pixelPitch;
-    ops.pixelFormat = pixelFormat;
-    ops.setMode = DrawingMode;
-    ops.setFrontColour = setFrontColour;
-    ops.start = startPass;
-    ops.stop = stopPass;
+    state->ops = kStateOps;
     DrawingMode(state, 0);
     return state;
 }
@@ -176,21 +201,21 @@ void DrawingMode(DrawingState* state, uint32_t mode) {
 
 DrawingState* ImageDrawTarget(ObjectNumber number) {
     ObjectRegistry* images = ImageRegistry();
-    auto* image = images ? static_cast<ImageObject*>(RegistryFind(images, number)) : nullptr;
-    if (!image || ::GetObjectType(image->bitmap) != OBJ_BITMAP) {
+    auto* image = images != nullptr ? static_cast<ImageObject*>(RegistryFind(images, number)) : nullptr;
+    if (image == nullptr || ::GetObjectType(image->bitmap) != OBJ_BITMAP) {
         return nullptr;
     }
     uint32_t flags = kPixelFormatBottomUp | (image->depth == 32 ? kPixelFormat32Alpha : kPixelFormat24);
     DIBSECTION section = {};
-    if (::GetObjectW(image->bitmap, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits) {
+    if (::GetObjectW(image->bitmap, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr) {
         return nullptr;
     }
     HDC dc = ::CreateCompatibleDC(nullptr);
-    if (!dc) {
+    if (dc == nullptr) {
         return nullptr;
     }
     DrawingState* state = DrawingStateCreate(flags);
-    if (!state) {
+    if (state == nullptr) {
         ::DeleteDC(dc);
         return nullptr;
     }
@@ -211,8 +236,8 @@ DrawingState* ImageDrawTarget(ObjectNumber number) {
 
 void ImageFinish(DrawingState* state, int32_t) {
     // The plots wrote the bitmap's memory directly: nothing to copy, only the DC to give back.
-    if (state->outputDc) {
-        if (state->outputPreviousBitmap) {
+    if (state->outputDc != nullptr) {
+        if (state->outputPreviousBitmap != nullptr) {
             ::SelectObject(state->outputDc, state->outputPreviousBitmap);
         }
         ::DeleteDC(state->outputDc);
@@ -223,16 +248,16 @@ void ImageFinish(DrawingState* state, int32_t) {
 }
 
 int64_t DrawingBegin(DrawingState* target) {
-    if (!target) {
+    if (target == nullptr) {
         return 0;
     }
-    int64_t result = target->ops.start ? target->ops.start(target) : 0;
+    int64_t result = target->ops.start != nullptr ? target->ops.start(target) : 0;
     target->fullWidth = target->width;
     target->fullHeight = target->height;
     if (result) {
         return result;
     }
-    if (target->ops.finish) {
+    if (target->ops.finish != nullptr) {
         target->ops.finish(target, 0);
     }
     discardState(target);
@@ -241,13 +266,13 @@ int64_t DrawingBegin(DrawingState* target) {
 
 void DrawingEnd() {
     DrawingState* state = gDrawingCurrent;
-    if (!state) {
+    if (state == nullptr) {
         return;
     }
-    if (state->ops.stop) {
+    if (state->ops.stop != nullptr) {
         state->ops.stop(state);
     }
-    if (state->ops.finish) {
+    if (state->ops.finish != nullptr) {
         state->ops.finish(state, 1);
     }
     discardState(state);

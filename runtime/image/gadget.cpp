@@ -1,9 +1,11 @@
-// The gadget facility: the gadget registry, the default gadget font, the current gadget-list window
-// and the per-window record that saves it while another window is the gadget list. Relies on the
-// object registry, the runtime heap, common controls, and on window creation for the gadget binding.
+// The gadget facility: the gadget registry, the default gadget font, the current gadget-list window,
+// the per-window record that saves it while another window is the gadget list, and the gadget
+// binding (GadgetAttach to GadgetSubclassProc, at the end). Relies on the object registry, the
+// runtime heap, common controls, and the window layer, whose gadget hooks GadgetInit installs.
 #include "runtime/image/gadget.h"
 
 #include <commctrl.h>
+#include <ole2.h>
 
 #include <cwchar>
 
@@ -46,27 +48,27 @@ const wchar_t* stackPropertyName() {
 // Asked for every message of a gadget-list window, so the record last found is kept until its
 // window goes. WINE: every GetPropW is a round trip to the window server.
 GadgetStackRecord* stackRecordOf(HWND window) {
-    if (gRecentStack && gRecentStack->window == window) {
+    if (gRecentStack != nullptr && gRecentStack->window == window) {
         return gRecentStack;
     }
     auto* record = static_cast<GadgetStackRecord*>(::GetPropW(window, stackPropertyName()));
-    if (record) {
+    if (record != nullptr) {
         gRecentStack = record;
     }
     return record;
 }
 
 HWND currentGadgetList() {
-    if (gState->stackDepth != 0 && gState->containerStack) {
+    if (gState->stackDepth != 0 && gState->containerStack != nullptr) {
         return gState->containerStack[0];
     }
     return gState->parent;
 }
 
 bool giveStateFreshStack() {
-    if (!gState->containerStack) {
+    if (gState->containerStack == nullptr) {
         gState->containerStack = static_cast<HWND*>(RuntimeAlloc(kContainerStackStart * sizeof(HWND)));
-        if (!gState->containerStack) {
+        if (gState->containerStack == nullptr) {
             return false;
         }
         gState->stackCapacity = kContainerStackStart;
@@ -78,7 +80,16 @@ bool giveStateFreshStack() {
 void constructState(void* record) {
     auto* state = static_cast<GadgetState*>(record);
     state->containerStack = static_cast<HWND*>(RuntimeAlloc(kContainerStackStart * sizeof(HWND)));
-    state->stackCapacity = state->containerStack ? kContainerStackStart : 0;
+    state->stackCapacity = state->containerStack != nullptr ? kContainerStackStart : 0;
+}
+
+// The window layer's hook: a control's notification reaching its parent goes to the control's gadget.
+LRESULT offerToGadget(HWND control, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    GadgetObject* gadget = GadgetFromHandle(control);
+    if (gadget == nullptr || gadget->kind == nullptr || gadget->kind->notify == nullptr) {
+        return kNotHandled;
+    }
+    return gadget->kind->notify(gadget, window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -89,22 +100,24 @@ void GadgetInit() {
     metrics.cbSize = kNonClientMetricsSize;
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0)) {
         HFONT messageFont = ::CreateFontIndirectW(&metrics.lfMessageFont);
-        if (messageFont) {
+        if (messageFont != nullptr) {
             font = messageFont;
         }
     }
     gGadgets = RegistryCreate(sizeof(GadgetObject), kGadgetGrowthStep, GadgetFree);
     gState = static_cast<GadgetState*>(StateRecordCreate(sizeof(GadgetState), constructState));
-    if (gState) {
+    if (gState != nullptr) {
         gState->defaultFont = font;
     }
     INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX), kCommonControlClasses};
     ::InitCommonControlsEx(&controls);
+    WindowSetGadgetHooks(GadgetParentSet, offerToGadget);
 }
 
 // Gadgets end with their parent windows, so the registry is left alone here.
 void GadgetEnd() {
-    if (gState && gState->auxiliaryWindow) {
+    WindowSetGadgetHooks(nullptr, nullptr);
+    if (gState != nullptr && gState->auxiliaryWindow != nullptr) {
         ::DestroyWindow(gState->auxiliaryWindow);
         gState->auxiliaryWindow = nullptr;
     }
@@ -115,7 +128,7 @@ ObjectRegistry* GadgetRegistry() { return gGadgets; }
 GadgetState* GadgetStateGet() { return gState; }
 
 void GadgetFree(ObjectNumber number) {
-    if (!gGadgets) {
+    if (gGadgets == nullptr) {
         return;
     }
     if (number == kAutoNumber) {
@@ -123,7 +136,7 @@ void GadgetFree(ObjectNumber number) {
         return;
     }
     auto* gadget = static_cast<GadgetObject*>(RegistryFind(gGadgets, number));
-    if (!gadget) {
+    if (gadget == nullptr) {
         return;
     }
     // The common gadget procedure releases the number when the control goes.
@@ -131,7 +144,7 @@ void GadgetFree(ObjectNumber number) {
     // A control that was already gone (or refused to go) leaves the record live; release it here,
     // or freeing every gadget would visit the same number for ever.
     if (RegistryFind(gGadgets, number) == gadget) {
-        if (gadget->kind && gadget->kind->releaseData) {
+        if (gadget->kind != nullptr && gadget->kind->releaseData != nullptr) {
             gadget->kind->releaseData(gadget);
         }
         RegistryRelease(gGadgets, number);
@@ -139,8 +152,8 @@ void GadgetFree(ObjectNumber number) {
 }
 
 bool GadgetStateSet(ObjectNumber number, LPARAM state) {
-    auto* gadget = gGadgets ? static_cast<GadgetObject*>(RegistryFind(gGadgets, number)) : nullptr;
-    if (!gadget || !gadget->kind || !gadget->kind->setState) {
+    auto* gadget = gGadgets != nullptr ? static_cast<GadgetObject*>(RegistryFind(gGadgets, number)) : nullptr;
+    if (gadget == nullptr || gadget->kind == nullptr || gadget->kind->setState == nullptr) {
         return false;
     }
     gadget->kind->setState(gadget, state);
@@ -148,18 +161,18 @@ bool GadgetStateSet(ObjectNumber number, LPARAM state) {
 }
 
 HWND GadgetParentSet(HWND window) {
-    if (!gState) {
+    if (gState == nullptr) {
         return nullptr;
     }
     HWND previous = currentGadgetList();
-    if (!window) {
+    if (window == nullptr) {
         return previous;
     }
 
-    if (previous) {
+    if (previous != nullptr) {
         GadgetStackRecord* saved = stackRecordOf(previous);
-        if (saved) {
-            if (saved->containerStack && saved->containerStack != gState->containerStack) {
+        if (saved != nullptr) {
+            if (saved->containerStack != nullptr && saved->containerStack != gState->containerStack) {
                 RuntimeFree(saved->containerStack);
             }
             saved->parent = gState->parent;
@@ -173,7 +186,7 @@ HWND GadgetParentSet(HWND window) {
     }
 
     GadgetStackRecord* record = stackRecordOf(window);
-    if (record) {
+    if (record != nullptr) {
         RuntimeFree(gState->containerStack);
         gState->parent = record->parent;
         gState->containerStack = record->containerStack;
@@ -188,7 +201,7 @@ HWND GadgetParentSet(HWND window) {
     giveStateFreshStack();
     gState->parent = window;
     record = static_cast<GadgetStackRecord*>(RuntimeAlloc(sizeof(GadgetStackRecord)));
-    if (record) {
+    if (record != nullptr) {
         record->window = window;
         ::SetPropW(window, stackPropertyName(), record);
         record->previousProc = reinterpret_cast<WNDPROC>(
@@ -199,12 +212,12 @@ HWND GadgetParentSet(HWND window) {
 
 LRESULT CALLBACK GadgetStackProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     GadgetStackRecord* record = stackRecordOf(window);
-    if (!record) {
+    if (record == nullptr) {
         return ::DefWindowProcW(window, message, wParam, lParam);
     }
     WNDPROC previousProc = record->previousProc;
     if (message == WM_NCDESTROY) {
-        if (gState && record->window == currentGadgetList()) {
+        if (gState != nullptr && record->window == currentGadgetList()) {
             gState->parent = nullptr;
             gState->stackDepth = 0;
         }
@@ -215,8 +228,90 @@ LRESULT CALLBACK GadgetStackProc(HWND window, UINT message, WPARAM wParam, LPARA
         RuntimeFree(record);
         ::RemovePropW(window, stackPropertyName());
     }
-    if (previousProc) {
+    if (previousProc != nullptr) {
         return ::CallWindowProcW(previousProc, window, message, wParam, lParam);
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+int64_t GadgetAttach(ObjectNumber number, GadgetObject* record, HWND control, const GadgetOps* ops) {
+    record->window = control;
+    record->kind = ops;
+    record->previousProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GadgetSubclassProc)));
+    const bool automatic = number == kAutoNumber;
+    if (automatic) {
+        number = RegistryAutomaticNumber(record);
+    }
+    ::SetWindowLongPtrW(control, GWLP_ID, static_cast<LONG_PTR>(number));
+    ::SetPropW(control, kGadgetIdProperty, reinterpret_cast<HANDLE>(number));
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(gState->defaultFont), TRUE);
+    return automatic ? number : reinterpret_cast<int64_t>(control);
+}
+
+// Every message to a gadget asks this twice, so it stays in the process (WINE: every GetPropW is a
+// round trip to the window server). The record's own window is the stronger test of the two: a
+// foreign control with identifier 0 would otherwise pass for gadget 0, and "TW_ID" equals the
+// identifier whenever the record points at the control, as GadgetAttach and WM_NCDESTROY set and
+// clear them together.
+GadgetObject* GadgetFromHandle(HWND control) {
+    const LONG_PTR id = ::GetWindowLongPtrW(control, GWLP_ID);
+    auto* gadget = static_cast<GadgetObject*>(RegistryFind(gGadgets, id));
+    if (gadget == nullptr || gadget->window != control) {
+        return nullptr;
+    }
+    return gadget;
+}
+
+HWND GadgetWindowOf(HWND control) {
+    HWND top = control;
+    for (HWND window = control; window != nullptr; window = ::GetParent(window)) {
+        if (::GetPropW(window, kWindowIdProperty) != nullptr) {
+            return window;
+        }
+        top = window;
+    }
+    return top;
+}
+
+void GadgetEventPost(HWND control, int64_t type) {
+    const LONG_PTR id = ::GetWindowLongPtrW(control, GWLP_ID);
+    if (id == -1) {
+        return;
+    }
+    EventPost(kEventGadgetAction, id, WindowNumberOf(GadgetWindowOf(control)), type);
+}
+
+void GadgetUnbind(ObjectNumber number, BindingCallback callback, int64_t type) {
+    auto* gadget = static_cast<GadgetObject*>(RegistryFind(gGadgets, number));
+    if (gadget == nullptr) {
+        return;
+    }
+    BindingRemove(kEventGadgetAction, callback, WindowNumberOf(GadgetWindowOf(gadget->window)), number, type);
+}
+
+LRESULT CALLBACK GadgetSubclassProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LONG_PTR id = ::GetWindowLongPtrW(control, GWLP_ID);
+    if (id == -1) {
+        return ::DefWindowProcW(control, message, wParam, lParam);
+    }
+    GadgetObject* gadget = GadgetFromHandle(control);
+    if (gadget == nullptr || gadget->previousProc == nullptr) {
+        return ::DefWindowProcW(control, message, wParam, lParam);
+    }
+    const LRESULT result = ::CallWindowProcW(gadget->previousProc, control, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        GadgetUnbind(id, nullptr, -1);
+        if (gadget->kind != nullptr && gadget->kind->releaseData != nullptr) {
+            gadget->kind->releaseData(gadget);
+        }
+        ::RemovePropW(control, kGadgetIdProperty);
+        if (::RemovePropW(control, kDropAcceptProperty) != nullptr) {
+            ::RevokeDragDrop(control);
+        }
+        ::SetWindowLongPtrW(control, GWLP_ID, -1);
+        EventPurge(kEventGadgetAction, id, -1, -1);
+        RegistryRelease(gGadgets, id);
+    }
+    return result;
 }

@@ -1,5 +1,6 @@
 // The gadget facility: numbered child controls in the current parent window (the gadget list),
-// the gadget registry, the default gadget font and the per-window saved gadget state.
+// the gadget registry, the default gadget font, the per-window saved gadget state, and the binding
+// of gadget controls to their windows and events. Relies on the window layer and its event queue.
 #pragma once
 
 #include <windows.h>
@@ -7,8 +8,8 @@
 #include <cstdint>
 
 #include "runtime/core/registry.h"
-
-constexpr LRESULT kNotHandled = static_cast<LRESULT>(-791621423);  // 0xFFFFFFFFD0D0D0D1
+#include "runtime/window/event_queue.h"
+#include "runtime/window/window.h"
 
 struct GadgetObject;
 
@@ -53,3 +54,11 @@ void GadgetFree(ObjectNumber number);
 bool GadgetStateSet(ObjectNumber number, LPARAM state);
 HWND GadgetParentSet(HWND window);
 LRESULT CALLBACK GadgetStackProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Gadget binding.
+int64_t GadgetAttach(ObjectNumber number, GadgetObject* record, HWND control, const GadgetOps* ops);
+GadgetObject* GadgetFromHandle(HWND control);
+HWND GadgetWindowOf(HWND control);
+void GadgetEventPost(HWND control, int64_t type);
+void GadgetUnbind(ObjectNumber number, BindingCallback callback, int64_t type);
+LRESULT CALLBACK GadgetSubclassProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);

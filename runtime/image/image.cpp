@@ -25,7 +25,7 @@ HBITMAP createSection(int32_t width, int32_t height, int32_t depth) {
     HDC dc = ::CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dc) {
+    if (dc != nullptr) {
         ::DeleteDC(dc);
     }
     return bitmap;
@@ -35,11 +35,11 @@ HBITMAP createSection(int32_t width, int32_t height, int32_t depth) {
 // pass that was never ended could not be filled, so it is not re-used.
 bool isSelected(HBITMAP bitmap) {
     HDC dc = ::CreateCompatibleDC(nullptr);
-    if (!dc) {
+    if (dc == nullptr) {
         return true;
     }
     HGDIOBJ previous = ::SelectObject(dc, bitmap);
-    if (previous) {
+    if (previous != nullptr) {
         ::SelectObject(dc, previous);
     }
     ::DeleteDC(dc);
@@ -51,11 +51,11 @@ bool isSelected(HBITMAP bitmap) {
 // picture re-created on every render that was about 2 ms a frame under Wine.
 HBITMAP sectionOfSameShape(ObjectNumber number, int32_t width, int32_t height, int32_t depth) {
     auto* image = static_cast<ImageObject*>(RegistryFind(gImages, number));
-    if (!image || image->frameCount > 1 || image->frames || ::GetObjectType(image->bitmap) != OBJ_BITMAP) {
+    if (image == nullptr || image->frameCount > 1 || image->frames != nullptr || ::GetObjectType(image->bitmap) != OBJ_BITMAP) {
         return nullptr;
     }
     DIBSECTION section = {};
-    if (::GetObjectW(image->bitmap, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits) {
+    if (::GetObjectW(image->bitmap, sizeof(section), &section) != sizeof(section) || section.dsBm.bmBits == nullptr) {
         return nullptr;
     }
     const BITMAPINFOHEADER& header = section.dsBmih;
@@ -78,13 +78,13 @@ void fillAlpha(const BITMAP& described, int32_t pitch, uint32_t background) {
 
 void fillSolid(HBITMAP bitmap, int32_t width, int32_t height, uint32_t background) {
     HDC dc = ::CreateCompatibleDC(nullptr);
-    if (!dc) {
+    if (dc == nullptr) {
         return;
     }
     HGDIOBJ previous = ::SelectObject(dc, bitmap);
     HBRUSH brush = ::CreateSolidBrush(background);
     RECT area = {0, 0, width, height};
-    if (brush) {
+    if (brush != nullptr) {
         ::FillRect(dc, &area, brush);
         ::DeleteObject(brush);
     }
@@ -93,7 +93,7 @@ void fillSolid(HBITMAP bitmap, int32_t width, int32_t height, uint32_t backgroun
 }
 
 void destroyImageHandle(HANDLE handle) {
-    if (!handle) {
+    if (handle == nullptr) {
         return;
     }
     if (::GetObjectType(handle) == OBJ_BITMAP) {
@@ -110,7 +110,7 @@ void ImageInit() {
 }
 
 void ImageEnd() {
-    if (gImages) {
+    if (gImages != nullptr) {
         RegistryReleaseAll(gImages);
     }
 }
@@ -130,8 +130,8 @@ int64_t ImageCreate(ObjectNumber number, int32_t width, int32_t height, int32_t 
     // exists. A kept section stays with its record instead, which is filled in anew below; the
     // fill clears the old picture.
     HBITMAP kept = number == kAutoNumber ? nullptr : sectionOfSameShape(number, width, height, depth);
-    auto* image = static_cast<ImageObject*>(kept ? RegistryFind(gImages, number) : RegistryClaim(gImages, number));
-    if (!image) {
+    auto* image = static_cast<ImageObject*>(kept != nullptr ? RegistryFind(gImages, number) : RegistryClaim(gImages, number));
+    if (image == nullptr) {
         return 0;
     }
     ObjectNumber identity = number == kAutoNumber ? RegistryAutomaticNumber(image) : number;
@@ -139,12 +139,12 @@ int64_t ImageCreate(ObjectNumber number, int32_t width, int32_t height, int32_t 
     // The record's 16-bit sides and the drawing layer's bottom-up addressing admit only these sizes;
     // anything else is refused like a bitmap the platform will not make.
     HBITMAP bitmap = kept;
-    if (!bitmap && width > 0 && height > 0 && width <= kImageSideMax && height <= kImageSideMax) {
+    if (bitmap == nullptr && width > 0 && height > 0 && width <= kImageSideMax && height <= kImageSideMax) {
         bitmap = createSection(width, height, depth);
     }
     BITMAP described = {};
-    if (!bitmap || ::GetObjectW(bitmap, sizeof(described), &described) != sizeof(described)) {
-        if (bitmap) {
+    if (bitmap == nullptr || ::GetObjectW(bitmap, sizeof(described), &described) != sizeof(described)) {
+        if (bitmap != nullptr) {
             ::DeleteObject(bitmap);
         }
         RegistryRelease(gImages, identity);
@@ -152,7 +152,7 @@ int64_t ImageCreate(ObjectNumber number, int32_t width, int32_t height, int32_t 
     }
 
     int32_t pitch = RowPitch(described.bmWidth, described.bmBitsPixel);
-    if (described.bmBitsPixel == 32 && described.bmBits) {
+    if (described.bmBitsPixel == 32 && described.bmBits != nullptr) {
         fillAlpha(described, pitch, background);
     } else {
         fillSolid(bitmap, described.bmWidth, described.bmHeight, background);
@@ -169,7 +169,7 @@ int64_t ImageCreate(ObjectNumber number, int32_t width, int32_t height, int32_t 
 
 HANDLE ImageHandle(ObjectNumber number) {
     auto* image = static_cast<ImageObject*>(RegistryFind(gImages, number));
-    return image ? image->bitmap : nullptr;
+    return image != nullptr ? image->bitmap : nullptr;
 }
 
 void ImageFree(ObjectNumber number) {
@@ -178,17 +178,17 @@ void ImageFree(ObjectNumber number) {
         return;
     }
     auto* image = static_cast<ImageObject*>(RegistryFind(gImages, number));
-    if (!image) {
+    if (image == nullptr) {
         return;
     }
-    if (image->frameCount > 1 && image->frames) {
+    if (image->frameCount > 1 && image->frames != nullptr) {
         for (int32_t index = 0; index < image->frameCount; ++index) {
             destroyImageHandle(image->frames[index].handle);
         }
     } else {
         destroyImageHandle(image->bitmap);
     }
-    if (image->frames) {
+    if (image->frames != nullptr) {
         RuntimeFree(image->frames);
         image->frames = nullptr;
     }

@@ -1,6 +1,6 @@
 // The image gadget: creation of the STATIC control, its window procedure (set image, paint, mouse
-// events) and its gadget-kind table. Relies on the gadget facility and registry, the gadget binding
-// of window creation, the display scale and the alpha support.
+// events) and its gadget-kind table. Relies on the gadget facility, its registry and binding, the
+// display scale and the alpha support.
 #include "runtime/image/image_gadget.h"
 
 #include <windowsx.h>
@@ -9,23 +9,21 @@
 
 #include "runtime/core/process.h"
 #include "runtime/image/alpha_support.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/image/gadget.h"
-#include "runtime/window/window.h"
 
 namespace {
 
 constexpr int32_t kBorderExtra = 4;  // the client edge or dialog frame adds 2 pixels each side
 
-GadgetOps gImageGadgetOps = {};   // the kind's table, built by the first ImageGadgetCreate
-bool gOpsReady = false;
-int32_t gDragX = 0;               // SM_CXDRAG, read with the table
+bool gDragRead = false;           // the drag thresholds are read by the first ImageGadgetCreate
+int32_t gDragX = 0;               // SM_CXDRAG
 int32_t gDragY = 0;               // SM_CYDRAG
 WNDPROC gStaticProc = nullptr;    // the STATIC class procedure every image gadget passes on to
 bool gRightDoubleClickMark = false;  // swallows the release that follows a right double click
 
 void releaseData(GadgetObject* gadget) {
-    if (gadget->alphaCopy) {
+    if (gadget->alphaCopy != nullptr) {
         ::DeleteObject(gadget->alphaCopy);
         gadget->alphaCopy = nullptr;
     }
@@ -44,20 +42,23 @@ void requiredSize(GadgetObject* gadget, int32_t* width, int32_t* height) {
     *height = area.bottom - area.top;
 }
 
-void buildOps() {
-    gImageGadgetOps.kind = kImageGadgetKind;
-    gImageGadgetOps.notify = nullptr;
-    gImageGadgetOps.releaseData = releaseData;
-    gImageGadgetOps.getState = getState;
-    gImageGadgetOps.setState = setState;
-    gImageGadgetOps.requiredSize = requiredSize;
+const GadgetOps kImageGadgetOps = {
+    .kind = kImageGadgetKind,
+    .notify = nullptr,
+    .releaseData = releaseData,
+    .getState = getState,
+    .setState = setState,
+    .requiredSize = requiredSize,
+};
+
+void readDragThresholds() {
     gDragX = ::GetSystemMetrics(SM_CXDRAG);
     gDragY = ::GetSystemMetrics(SM_CYDRAG);
-    gOpsReady = true;
+    gDragRead = true;
 }
 
 LRESULT passOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (gStaticProc) {
+    if (gStaticProc != nullptr) {
         return ::CallWindowProcW(gStaticProc, control, message, wParam, lParam);
     }
     return ::DefWindowProcW(control, message, wParam, lParam);
@@ -66,16 +67,16 @@ LRESULT passOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
 bool hasBorder(HWND control) {
     LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE);
     LONG_PTR extended = ::GetWindowLongPtrW(control, GWL_EXSTYLE);
-    return (style & WS_DLGFRAME) == WS_DLGFRAME || (extended & WS_EX_CLIENTEDGE);
+    return (style & WS_DLGFRAME) == WS_DLGFRAME || (extended & WS_EX_CLIENTEDGE) != 0;
 }
 
 // Only an opaque bitmap covers its whole rectangle; anything else lets the parent show through.
 void redrawParentBehind(HWND control, GadgetObject* gadget) {
-    if (gadget->image && ::GetObjectType(gadget->image) == OBJ_BITMAP && !gadget->alphaCopy) {
+    if (gadget->image != nullptr && ::GetObjectType(gadget->image) == OBJ_BITMAP && gadget->alphaCopy == nullptr) {
         return;
     }
     HWND parent = GadgetWindowOf(control);
-    if (!parent || parent == control) {
+    if (parent == nullptr || parent == control) {
         return;
     }
     RECT area = {};
@@ -104,20 +105,20 @@ bool imageSize(HANDLE image, int32_t* width, int32_t* height) {
     }
     BITMAP described = {};
     bool found = false;
-    if (icon.hbmColor && ::GetObjectW(icon.hbmColor, sizeof(described), &described)) {
+    if (icon.hbmColor != nullptr && ::GetObjectW(icon.hbmColor, sizeof(described), &described)) {
         *width = described.bmWidth;
         *height = described.bmHeight;
         found = true;
-    } else if (icon.hbmMask && ::GetObjectW(icon.hbmMask, sizeof(described), &described)) {
+    } else if (icon.hbmMask != nullptr && ::GetObjectW(icon.hbmMask, sizeof(described), &described)) {
         // A monochrome icon keeps its AND and XOR masks stacked in one bitmap.
         *width = described.bmWidth;
         *height = described.bmHeight / 2;
         found = true;
     }
-    if (icon.hbmColor) {
+    if (icon.hbmColor != nullptr) {
         ::DeleteObject(icon.hbmColor);
     }
-    if (icon.hbmMask) {
+    if (icon.hbmMask != nullptr) {
         ::DeleteObject(icon.hbmMask);
     }
     return found;
@@ -126,7 +127,7 @@ bool imageSize(HANDLE image, int32_t* width, int32_t* height) {
 LRESULT setImage(HWND control, GadgetObject* gadget, HANDLE image) {
     releaseData(gadget);
     gadget->image = image;
-    if (image && AlphaImageCheck(image)) {
+    if (image != nullptr && AlphaImageCheck(image)) {
         gadget->alphaCopy = AlphaImageCopy(image, nullptr, false);
     }
     // Decided by what paint will draw: without its copy an alpha image is drawn as it is.
@@ -134,7 +135,7 @@ LRESULT setImage(HWND control, GadgetObject* gadget, HANDLE image) {
     redrawParentBehind(control, gadget);
     int32_t width = 0;
     int32_t height = 0;
-    if (image && imageSize(image, &width, &height)) {
+    if (image != nullptr && imageSize(image, &width, &height)) {
         if (hasBorder(control)) {
             width += kBorderExtra;
             height += kBorderExtra;
@@ -151,19 +152,19 @@ LRESULT setImage(HWND control, GadgetObject* gadget, HANDLE image) {
     // picture is paced by those paints. A bitmap covers the whole control, so its paint is one blit
     // with no erase before it.
     if (!blended) {
-        const bool covers = image && ::GetObjectType(image) == OBJ_BITMAP;
+        const bool covers = image != nullptr && ::GetObjectType(image) == OBJ_BITMAP;
         ::InvalidateRect(control, nullptr, covers ? FALSE : TRUE);
     }
     return reinterpret_cast<LRESULT>(image);
 }
 
 void paint(HWND control, GadgetObject* gadget, HDC dc) {
-    if (!gadget->image) {
+    if (gadget->image == nullptr) {
         return;
     }
     LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE);
     int32_t position = (style & WS_DLGFRAME) == WS_DLGFRAME ? -1 : 0;
-    if (gadget->alphaCopy) {
+    if (gadget->alphaCopy != nullptr) {
         AlphaImageDraw(dc, position, position, 0, 0, gadget->alphaCopy, nullptr, 255);
         return;
     }
@@ -175,7 +176,7 @@ void paint(HWND control, GadgetObject* gadget, HDC dc) {
 LRESULT paintMessage(HWND control, GadgetObject* gadget) {
     PAINTSTRUCT painting = {};
     HDC dc = ::BeginPaint(control, &painting);
-    if (dc) {
+    if (dc != nullptr) {
         paint(control, gadget, dc);
     }
     ::EndPaint(control, &painting);
@@ -220,8 +221,8 @@ void rightButtonUp(HWND control) {
 
 int64_t ImageGadgetCreate(ObjectNumber number, int32_t x, int32_t y, int32_t width, int32_t height, HANDLE image,
                           uint32_t flags) {
-    if (!gOpsReady) {
-        buildOps();
+    if (!gDragRead) {
+        readDragThresholds();
     }
     DWORD style = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
     DWORD extendedStyle = 0;
@@ -233,34 +234,34 @@ int64_t ImageGadgetCreate(ObjectNumber number, int32_t x, int32_t y, int32_t wid
     ScaleRect(&x, &y, &width, &height);
     GadgetState* state = GadgetStateGet();
     ObjectRegistry* gadgets = GadgetRegistry();
-    if (!state || !gadgets) {
+    if (state == nullptr || gadgets == nullptr) {
         return 0;
     }
     HWND control = ::CreateWindowExW(extendedStyle, L"STATIC", nullptr, style, x, y, width, height, state->parent,
                                      reinterpret_cast<HMENU>(static_cast<intptr_t>(-1)), RuntimeModule(),
                                      nullptr);
-    if (!control) {
+    if (control == nullptr) {
         return 0;
     }
     auto replaced = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ImageGadgetProc)));
-    if (!gStaticProc) {
+    if (gStaticProc == nullptr) {
         gStaticProc = replaced;
     }
     // Claiming frees an existing gadget under the number; the new control already exists by now.
     auto* gadget = static_cast<GadgetObject*>(RegistryClaim(gadgets, number));
-    if (!gadget) {
+    if (gadget == nullptr) {
         ::DestroyWindow(control);
         return 0;
     }
-    int64_t result = GadgetAttach(number, gadget, control, &gImageGadgetOps);
+    int64_t result = GadgetAttach(number, gadget, control, &kImageGadgetOps);
     ::SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
     return result;
 }
 
 LRESULT CALLBACK ImageGadgetProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     GadgetObject* gadget = GadgetFromHandle(control);
-    if (!gadget) {
+    if (gadget == nullptr) {
         return passOn(control, message, wParam, lParam);
     }
     switch (message) {

@@ -10,7 +10,7 @@
 #include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/requester/requester.h"
 
 namespace {

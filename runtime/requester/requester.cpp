@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "runtime/core/containers.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/runtime_heap.h"
 
@@ -29,14 +30,7 @@ void addRecord(RequesterWindowRecord* record) {
 }
 
 void removeRecord(RequesterWindowRecord* record) {
-    if (record->previous != nullptr) {
-        record->previous->next = record->next;
-    } else {
-        gRequester.records = record->next;
-    }
-    if (record->next != nullptr) {
-        record->next->previous = record->previous;
-    }
+    DoublyLinkedUnlink(&gRequester.records, record);
     RuntimeFree(record);
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/window/event_queue.h"
+#include "runtime/window/window.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void EventQueueInit() {
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = PostEventProc;
     windowClass.hInstance = instance;
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.hbrBackground = kButtonFaceBrush;
     windowClass.lpszClassName = kClassName;
     ::RegisterClassW(&windowClass);
     gPostEvent.window = ::CreateWindowExW(0, kClassName, L"", WS_CAPTION, 0, 0, 1, 1, nullptr, nullptr, instance,

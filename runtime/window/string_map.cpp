@@ -19,25 +19,31 @@ struct MapEntry {
     // elementSize bytes of element follow
 };
 
-static constexpr int64_t kEntryHeader = sizeof(MapEntry);
-static constexpr int32_t kTableBucketCount = 64;  // maps made through the container table
-static constexpr char16_t kEmptyKey[] = u"";
+namespace {
 
-static void* createForTable(int64_t elementSize);
-static void* copyForTable(const void* container);
-static void freeForTable(void* container);
+constexpr int64_t kEntryHeader = sizeof(MapEntry);
+constexpr int32_t kTableBucketCount = 64;  // maps made through the container table
+constexpr char16_t kEmptyKey[] = u"";
+
+void* createForTable(int64_t elementSize);
+void* copyForTable(const void* container);
+void freeForTable(void* container);
+
+}  // namespace
 
 void MapInit() { ContainerTableInstall(kContainerMap, ContainerOps{createForTable, copyForTable, freeForTable}); }
 
-static void* elementOf(MapEntry* entry) { return reinterpret_cast<unsigned char*>(entry) + kEntryHeader; }
+namespace {
 
-static bool integerKeys(const StringMap* map) { return (map->flags & kMapIntegerKeys) != 0; }
+void* elementOf(MapEntry* entry) { return reinterpret_cast<unsigned char*>(entry) + kEntryHeader; }
+
+bool integerKeys(const StringMap* map) { return (map->flags & kMapIntegerKeys) != 0; }
 
 // Lower case as the C runtime's tolower gives it in its default locale: ASCII letters only.
 // Hashing and comparing fold alike, so equal keys always meet in one bucket.
-static char16_t foldCase(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit; }
+char16_t foldCase(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit; }
 
-static bool keysEqual(const char16_t* a, const char16_t* b, bool caseInsensitive) {
+bool keysEqual(const char16_t* a, const char16_t* b, bool caseInsensitive) {
     for (;; ++a, ++b) {
         char16_t x = caseInsensitive ? foldCase(*a) : *a;
         char16_t y = caseInsensitive ? foldCase(*b) : *b;
@@ -50,6 +56,8 @@ static bool keysEqual(const char16_t* a, const char16_t* b, bool caseInsensitive
     }
 }
 
+}  // namespace
+
 uint32_t MapHash(const char16_t* key, bool caseInsensitive) {
     uint32_t hash = 0;
     for (const char16_t* unit = key != nullptr ? key : kEmptyKey; *unit != 0; ++unit) {
@@ -58,17 +66,19 @@ uint32_t MapHash(const char16_t* key, bool caseInsensitive) {
     return hash;
 }
 
-static int32_t textBucket(const StringMap* map, const char16_t* key) {
+namespace {
+
+int32_t textBucket(const StringMap* map, const char16_t* key) {
     return static_cast<int32_t>(MapHash(key, (map->flags & kMapCaseInsensitive) != 0) % static_cast<uint32_t>(map->bucketCount));
 }
 
 // A negative key must still land on a bucket, so the remainder is taken non-negative.
-static int32_t integerBucket(const StringMap* map, int64_t key) {
+int32_t integerBucket(const StringMap* map, int64_t key) {
     int64_t bucket = key % map->bucketCount;
     return static_cast<int32_t>(bucket < 0 ? bucket + map->bucketCount : bucket);
 }
 
-static void freeEntry(StringMap* map, MapEntry* entry) {
+void freeEntry(StringMap* map, MapEntry* entry) {
     if (!integerKeys(map)) {
         RuntimeFree(entry->key.text);
     }
@@ -77,7 +87,7 @@ static void freeEntry(StringMap* map, MapEntry* entry) {
 
 // The chain predecessor of an entry, found by walking its bucket; the remembered previous entry
 // is used only when it still links to the entry.
-static MapEntry* predecessorOf(StringMap* map, MapEntry* entry, int32_t bucket) {
+MapEntry* predecessorOf(StringMap* map, MapEntry* entry, int32_t bucket) {
     if (map->previous != nullptr && map->previous->next == entry) {
         return map->previous;
     }
@@ -88,11 +98,13 @@ static MapEntry* predecessorOf(StringMap* map, MapEntry* entry, int32_t bucket) 
     return before;
 }
 
-static void makeCurrent(StringMap* map, MapEntry* entry, MapEntry* previous, int32_t bucket) {
+void makeCurrent(StringMap* map, MapEntry* entry, MapEntry* previous, int32_t bucket) {
     map->current = entry;
     map->previous = previous;
     map->currentBucket = bucket;
 }
+
+}  // namespace
 
 StringMap* MapCreate(int64_t elementSize, int32_t elementType, const void* descriptor, StringMap** variable,
                      int32_t bucketCount, uint32_t flags) {
@@ -168,21 +180,25 @@ void* MapFindInteger(StringMap* map, int64_t key) {
     return nullptr;
 }
 
+namespace {
+
 // In replace mode an existing key's element is reused, starting empty like a new one.
-static void* emptiedForReuse(const StringMap* map, void* existing) {
+void* emptiedForReuse(const StringMap* map, void* existing) {
     if (existing != nullptr) {
         std::memset(existing, 0, static_cast<size_t>(map->elementSize));
     }
     return existing;
 }
 
-static void* pushEntry(StringMap* map, MapEntry* entry, int32_t bucket) {
+void* pushEntry(StringMap* map, MapEntry* entry, int32_t bucket) {
     entry->next = map->buckets[bucket];
     map->buckets[bucket] = entry;
     ++map->entryCount;
     makeCurrent(map, entry, nullptr, bucket);
     return elementOf(entry);
 }
+
+}  // namespace
 
 void* MapAdd(StringMap* map, const char16_t* key, int32_t mode) {
     if (key == nullptr) {
@@ -314,14 +330,16 @@ void MapFree(StringMap* map) {
     RuntimeFree(map);
 }
 
+namespace {
+
 // Container table operations. A copy keeps each chain's order, so that of two entries with one
 // key the newer is still found first.
-static void* createForTable(int64_t elementSize) {
+void* createForTable(int64_t elementSize) {
     return MapCreate(elementSize, 0, nullptr, nullptr, kTableBucketCount);
 }
 
 // Adds a chain's entries oldest first, so the copy's chain has the source's order.
-static bool copyChain(StringMap* copy, const StringMap* source, MapEntry* head) {
+bool copyChain(StringMap* copy, const StringMap* source, MapEntry* head) {
     size_t length = 0;
     for (MapEntry* entry = head; entry != nullptr; entry = entry->next) {
         ++length;
@@ -351,7 +369,7 @@ static bool copyChain(StringMap* copy, const StringMap* source, MapEntry* head) 
     return copied;
 }
 
-static void* copyForTable(const void* container) {
+void* copyForTable(const void* container) {
     const auto* source = static_cast<const StringMap*>(container);
     if (source == nullptr) {
         return nullptr;
@@ -371,4 +389,6 @@ static void* copyForTable(const void* container) {
     return copy;
 }
 
-static void freeForTable(void* container) { MapFree(static_cast<StringMap*>(container)); }
+void freeForTable(void* container) { MapFree(static_cast<StringMap*>(container)); }
+
+}  // namespace

@@ -1,6 +1,6 @@
 // Numbered top-level windows: the window registry, one window class per window, Tab accelerators,
-// the "TW_WindowID" property, and the binding of gadget controls to their windows and events.
-// Relies on the registry, the display scale, the gadget list and the event queue.
+// the "TW_WindowID" property, and the hooks the gadget facility installs (the gadget binding itself
+// lives in runtime/image/gadget.cpp). Relies on the registry, the display scale and the event queue.
 #include "runtime/window/window.h"
 
 #include <ole2.h>
@@ -11,23 +11,21 @@
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/system_library.h"
 #include "runtime/core/temp_string.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/window/window_proc.h"
 
 namespace {
 
-constexpr wchar_t kWindowIdProperty[] = L"TW_WindowID";
-constexpr wchar_t kGadgetIdProperty[] = L"TW_ID";
-constexpr wchar_t kDropAcceptProperty[] = L"TW_DropAccept";
 constexpr int32_t kWindowGrowthStep = 16;
 constexpr int32_t kAcceleratorCount = 2;
-const HBRUSH kButtonFaceBrush = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
 
 struct WindowFacility {
     ObjectRegistry* registry;     // windows by number
     HICON icon;                   // the program's icon resource 1, or null without one
     HCURSOR cursor;               // the standard arrow
     WindowMessageState* message;  // parameters of the last message taken by the pump
+    WindowGadgetListHook gadgetListHook;          // set by the gadget facility, else null
+    WindowControlNotifyHook controlNotifyHook;    // set by the gadget facility, else null
 };
 
 WindowFacility gWindow;
@@ -56,25 +54,29 @@ bool registerWindowClass(const wchar_t* name) {
 // Style and extended style from the caller's flags; the runtime's own bits are left in
 // for the caller to act on and masked off before the window sees them.
 uint32_t windowStyleFlags(uint32_t flags, DWORD* extendedStyle) {
-    if ((flags & 0xEFFFFFFCu) == 0) flags |= kWindowCaption;
+    if ((flags & ~kWindowPlainFlags) == 0) {
+        flags |= kWindowCaption;
+    }
     flags &= ~kWindowHidden;
     *extendedStyle = 0;
-    if (flags & kWindowTool) {
-        flags = (flags & 0xDEFCFFFFu) | kWindowCaption;
+    if ((flags & kWindowTool) != 0) {
+        flags = (flags & ~kWindowToolDrops) | kWindowCaption;
         *extendedStyle = WS_EX_TOOLWINDOW;
     }
     return flags;
 }
 
 void centreWindow(HWND window, uint32_t flags, HWND parent) {
-    if ((flags & kWindowCentreParent) && !parent) return;
+    if ((flags & kWindowCentreParent) != 0 && parent == nullptr) {
+        return;
+    }
     RECT rect;
     ::GetWindowRect(window, &rect);
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
     int x;
     int y;
-    if (flags & kWindowCentreScreen) {
+    if ((flags & kWindowCentreScreen) != 0) {
         const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
         const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
         width = std::min(width, screenWidth);
@@ -91,14 +93,20 @@ void centreWindow(HWND window, uint32_t flags, HWND parent) {
 }
 
 int showCommand(uint32_t flags, bool noActivate) {
-    if (flags & kWindowMaximized) return noActivate ? SW_SHOWNA : SW_SHOWMAXIMIZED;
-    if (flags & kWindowMinimized) return noActivate ? SW_SHOWMINNOACTIVE : SW_SHOWMINIMIZED;
+    if ((flags & kWindowMaximized) != 0) {
+        return noActivate ? SW_SHOWNA : SW_SHOWMAXIMIZED;
+    }
+    if ((flags & kWindowMinimized) != 0) {
+        return noActivate ? SW_SHOWMINNOACTIVE : SW_SHOWMINIMIZED;
+    }
     return noActivate ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL;
 }
 
 void buildAccelerators(WindowRecord* record) {
     auto* entries = static_cast<ACCEL*>(RuntimeAlloc(kAcceleratorCount * sizeof(ACCEL)));
-    if (!entries) return;
+    if (entries == nullptr) {
+        return;
+    }
     entries[0] = ACCEL{FVIRTKEY | FNOINVERT, VK_TAB, kCommandNextControl};
     entries[1] = ACCEL{FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, kCommandPreviousControl};
     record->acceleratorEntries = entries;
@@ -118,8 +126,12 @@ void WindowInit() {
 }
 
 void WindowEnd() {
-    if (gWindow.registry) RegistryReleaseAll(gWindow.registry);
-    if (gWindow.icon) ::DestroyIcon(gWindow.icon);
+    if (gWindow.registry != nullptr) {
+        RegistryReleaseAll(gWindow.registry);
+    }
+    if (gWindow.icon != nullptr) {
+        ::DestroyIcon(gWindow.icon);
+    }
     gWindow.icon = nullptr;
 }
 
@@ -130,9 +142,13 @@ WindowMessageState* WindowMessageStateGet() { return gWindow.message; }
 int64_t WindowOpen(ObjectNumber number, int32_t x, int32_t y, int32_t width, int32_t height, const wchar_t* title,
                    uint32_t flags, HWND parent) {
     auto* record = static_cast<WindowRecord*>(RegistryClaim(gWindow.registry, number));
-    if (!record) return 0;
+    if (record == nullptr) {
+        return 0;
+    }
     const bool automatic = number == kAutoNumber;
-    if (automatic) number = RegistryAutomaticNumber(record);
+    if (automatic) {
+        number = RegistryAutomaticNumber(record);
+    }
 
     wchar_t className[kWindowClassNameSize];
     WindowClassName(number, className);
@@ -146,7 +162,7 @@ int64_t WindowOpen(ObjectNumber number, int32_t x, int32_t y, int32_t width, int
     flags = windowStyleFlags(flags, &extendedStyle);
 
     RECT frame{0, 0, static_cast<LONG>(ScaleX(width)), static_cast<LONG>(ScaleY(height))};
-    ::AdjustWindowRectEx(&frame, flags & ~7u, FALSE, extendedStyle);
+    ::AdjustWindowRectEx(&frame, flags & ~kWindowRuntimeBits, FALSE, extendedStyle);
 
     int left = CW_USEDEFAULT;
     int top = CW_USEDEFAULT;
@@ -159,10 +175,10 @@ int64_t WindowOpen(ObjectNumber number, int32_t x, int32_t y, int32_t width, int
         top = static_cast<int>(ScaleY(y));
     }
 
-    HWND window = ::CreateWindowExW(extendedStyle, className, title ? title : L"", flags & 0xFDFFFFF8u, left, top,
+    HWND window = ::CreateWindowExW(extendedStyle, className, title != nullptr ? title : L"", flags & ~kWindowNotStyleBits, left, top,
                                     frame.right - frame.left, frame.bottom - frame.top, parent, nullptr,
                                     programInstance(), nullptr);
-    if (!window) {
+    if (window == nullptr) {
         ::UnregisterClassW(className, programInstance());
         RegistryRelease(gWindow.registry, number);
         return 0;
@@ -171,16 +187,22 @@ int64_t WindowOpen(ObjectNumber number, int32_t x, int32_t y, int32_t width, int
     record->creationComplete = 0;
     ::SetPropW(window, kWindowIdProperty, reinterpret_cast<HANDLE>(number + 1));
 
-    if (centred) centreWindow(window, flags, parent);
-    if (!hidden) ::ShowWindow(window, showCommand(flags, noActivate));
+    if (centred) {
+        centreWindow(window, flags, parent);
+    }
+    if (!hidden) {
+        ::ShowWindow(window, showCommand(flags, noActivate));
+    }
 
-    record->minimizedOrMaximized = (flags & (kWindowMaximized | kWindowMinimized)) ? 1 : 0;
+    record->minimizedOrMaximized = (flags & (kWindowMaximized | kWindowMinimized)) != 0 ? 1 : 0;
     buildAccelerators(record);
     record->reservedA = -1;
     record->reservedC = -1;
     record->mdiClient = nullptr;
 
-    if (joinGadgetList) GadgetParentSet(window);
+    if (joinGadgetList && gWindow.gadgetListHook != nullptr) {
+        gWindow.gadgetListHook(window);
+    }
     record->creationComplete = 1;
     return automatic ? number : reinterpret_cast<int64_t>(window);
 }
@@ -191,7 +213,7 @@ int64_t WindowOpen(ObjectNumber number, int32_t x, int32_t y, int32_t width, int
 
 HWND WindowHandle(ObjectNumber number) {
     auto* record = static_cast<WindowRecord*>(RegistryFind(gWindow.registry, number));
-    return record ? record->handle : nullptr;
+    return record != nullptr ? record->handle : nullptr;
 }
 
 // NOTE: a paint is taken from the queue after every other message, so while one is due the
@@ -215,13 +237,17 @@ void WindowClose(ObjectNumber number) {
         return;
     }
     auto* record = static_cast<WindowRecord*>(RegistryFind(gWindow.registry, number));
-    if (!record) return;
+    if (record == nullptr) {
+        return;
+    }
     HWND window = record->handle;
     HWND mdiClient = record->mdiClient;
     BindingRemoveWindow(number);
     HWND owner = ::GetWindow(window, GW_OWNER);
-    if (owner && !mdiClient) ::SetActiveWindow(owner);
-    if (mdiClient) {
+    if (owner != nullptr && mdiClient == nullptr) {
+        ::SetActiveWindow(owner);
+    }
+    if (mdiClient != nullptr) {
         ::SendMessageW(mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
     } else {
         ::DestroyWindow(window);
@@ -245,11 +271,15 @@ void WindowClassName(ObjectNumber number, wchar_t (&name)[kWindowClassNameSize])
 }
 
 void WindowAcceleratorsFree(WindowRecord* record) {
-    if (!record->acceleratorEntries) return;
+    if (record->acceleratorEntries == nullptr) {
+        return;
+    }
     RuntimeFree(record->acceleratorEntries);
     record->acceleratorEntries = nullptr;
     record->acceleratorCount = 0;
-    if (record->acceleratorTable) ::DestroyAcceleratorTable(record->acceleratorTable);
+    if (record->acceleratorTable != nullptr) {
+        ::DestroyAcceleratorTable(record->acceleratorTable);
+    }
     record->acceleratorTable = nullptr;
 }
 
@@ -259,15 +289,21 @@ ObjectNumber WindowNumberOf(HWND window) {
 
 WindowRecord* WindowRecordOf(HWND window) {
     const ObjectNumber number = WindowNumberOf(window);
-    if (number == -1) return nullptr;
+    if (number == -1) {
+        return nullptr;
+    }
     return static_cast<WindowRecord*>(RegistryCheck(gWindow.registry, number));
 }
 
 int32_t DwmFrameExtra() {
-    if (gDwm.asked) return gDwm.extra;
+    if (gDwm.asked) {
+        return gDwm.extra;
+    }
     gDwm.asked = true;
     HMODULE library = SystemLibraryLoad(L"dwmapi.dll");
-    if (!library) return gDwm.extra;
+    if (library == nullptr) {
+        return gDwm.extra;
+    }
     using CompositionQuery = HRESULT(WINAPI*)(BOOL*);
     CompositionQuery isCompositionEnabled = nullptr;
     BOOL enabled = FALSE;
@@ -279,66 +315,14 @@ int32_t DwmFrameExtra() {
     return gDwm.extra;
 }
 
-int64_t GadgetAttach(ObjectNumber number, GadgetObject* record, HWND control, const GadgetOps* ops) {
-    record->window = control;
-    record->kind = ops;
-    record->previousProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GadgetSubclassProc)));
-    const bool automatic = number == kAutoNumber;
-    if (automatic) number = RegistryAutomaticNumber(record);
-    ::SetWindowLongPtrW(control, GWLP_ID, static_cast<LONG_PTR>(number));
-    ::SetPropW(control, kGadgetIdProperty, reinterpret_cast<HANDLE>(number));
-    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GadgetStateGet()->defaultFont), TRUE);
-    return automatic ? number : reinterpret_cast<int64_t>(control);
+void WindowSetGadgetHooks(WindowGadgetListHook gadgetListHook, WindowControlNotifyHook controlNotifyHook) {
+    gWindow.gadgetListHook = gadgetListHook;
+    gWindow.controlNotifyHook = controlNotifyHook;
 }
 
-// Every message to a gadget asks this twice, so it stays in the process (WINE: every GetPropW is a
-// round trip to the window server). The record's own window is the stronger test of the two: a
-// foreign control with identifier 0 would otherwise pass for gadget 0, and "TW_ID" equals the
-// identifier whenever the record points at the control, as GadgetAttach and WM_NCDESTROY set and
-// clear them together.
-GadgetObject* GadgetFromHandle(HWND control) {
-    const LONG_PTR id = ::GetWindowLongPtrW(control, GWLP_ID);
-    auto* gadget = static_cast<GadgetObject*>(RegistryFind(GadgetRegistry(), id));
-    if (!gadget || gadget->window != control) return nullptr;
-    return gadget;
-}
-
-HWND GadgetWindowOf(HWND control) {
-    HWND top = control;
-    for (HWND window = control; window; window = ::GetParent(window)) {
-        if (::GetPropW(window, kWindowIdProperty)) return window;
-        top = window;
+LRESULT WindowControlNotify(HWND control, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr || gWindow.controlNotifyHook == nullptr) {
+        return kNotHandled;
     }
-    return top;
-}
-
-void GadgetEventPost(HWND control, int64_t type) {
-    const LONG_PTR id = ::GetWindowLongPtrW(control, GWLP_ID);
-    if (id == -1) return;
-    EventPost(kEventGadgetAction, id, WindowNumberOf(GadgetWindowOf(control)), type);
-}
-
-void GadgetUnbind(ObjectNumber number, BindingCallback callback, int64_t type) {
-    auto* gadget = static_cast<GadgetObject*>(RegistryFind(GadgetRegistry(), number));
-    if (!gadget) return;
-    BindingRemove(kEventGadgetAction, callback, WindowNumberOf(GadgetWindowOf(gadget->window)), number, type);
-}
-
-LRESULT CALLBACK GadgetSubclassProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LONG_PTR id = ::GetWindowLongPtrW(control, GWLP_ID);
-    if (id == -1) return ::DefWindowProcW(control, message, wParam, lParam);
-    GadgetObject* gadget = GadgetFromHandle(control);
-    if (!gadget || !gadget->previousProc) return ::DefWindowProcW(control, message, wParam, lParam);
-    const LRESULT result = ::CallWindowProcW(gadget->previousProc, control, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        GadgetUnbind(id, nullptr, -1);
-        if (gadget->kind && gadget->kind->releaseData) gadget->kind->releaseData(gadget);
-        ::RemovePropW(control, kGadgetIdProperty);
-        if (::RemovePropW(control, kDropAcceptProperty)) ::RevokeDragDrop(control);
-        ::SetWindowLongPtrW(control, GWLP_ID, -1);
-        EventPurge(kEventGadgetAction, id, -1, -1);
-        RegistryRelease(GadgetRegistry(), id);
-    }
-    return result;
+    return gWindow.controlNotifyHook(control, window, message, wParam, lParam);
 }

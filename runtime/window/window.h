@@ -1,6 +1,6 @@
-// Numbered top-level windows: their registry, window classes, Tab accelerators and the property
-// that maps a platform window back to its number; also the binding of gadget controls to windows
-// and events. Relies on the registry, the display scale, the gadget list and the event queue.
+// Numbered top-level windows: their registry, window classes, Tab accelerators, the properties the
+// runtime sets on platform windows, and the hooks through which gadgets hear of windows and their
+// controls. Relies on the registry, the display scale and the event queue.
 #pragma once
 
 #include <windows.h>
@@ -8,8 +8,21 @@
 #include <cstdint>
 
 #include "runtime/core/registry.h"
-#include "runtime/image/gadget.h"
 #include "runtime/window/event_queue.h"
+
+// A window procedure's answer when the default processing should run.
+constexpr LRESULT kNotHandled = static_cast<LRESULT>(-791621423);  // 0xFFFFFFFFD0D0D0D1
+
+// Properties the runtime sets on platform windows.
+constexpr wchar_t kWindowIdProperty[] = L"TW_WindowID";  // a window's number + 1
+constexpr wchar_t kGadgetIdProperty[] = L"TW_ID";        // a gadget control's number
+constexpr wchar_t kDropAcceptProperty[] = L"TW_DropAccept";
+constexpr wchar_t kFocusProperty[] = L"TW_Focus";        // control focused when the window lost activation
+constexpr wchar_t kMdiProperty[] = L"TW_MDI_Gadget";
+constexpr wchar_t kHotkeyProperty[] = L"TW_Hotkey";
+
+// The button-face colour's system brush: the default window background.
+inline const HBRUSH kButtonFaceBrush = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
 
 // As x, or as y when neither centring bit is set: let the system place the window.
 constexpr int32_t kPositionDefault = -65535;
@@ -30,6 +43,14 @@ constexpr uint32_t kWindowMinimizeBox = 0x00020000;
 constexpr uint32_t kWindowMaximizeBox = 0x00010000;
 constexpr uint32_t kWindowPopup = 0x80000000;          // WS_POPUP
 constexpr uint32_t kWindowFlagsDefault = 0x00C80000;   // caption and system menu
+// The runtime's own low bits, masked off before the style reaches the system.
+constexpr uint32_t kWindowRuntimeBits = kWindowCentreScreen | kWindowCentreParent | kWindowTool;
+// Everything masked off the style a window is created with (kWindowNoActivate is acted on instead).
+constexpr uint32_t kWindowNotStyleBits = kWindowRuntimeBits | kWindowNoActivate;
+// Flags that ask for nothing beyond centring or hiding: such a window gets a caption.
+constexpr uint32_t kWindowPlainFlags = kWindowCentreScreen | kWindowCentreParent | kWindowHidden;
+// What a tool window drops: the minimise and maximise boxes and states.
+constexpr uint32_t kWindowToolDrops = kWindowMinimizeBox | kWindowMaximizeBox | kWindowMaximized | kWindowMinimized;
 
 // Commands of the per-window Tab accelerators.
 constexpr WORD kCommandNextControl = 0xFA01;
@@ -37,6 +58,12 @@ constexpr WORD kCommandPreviousControl = 0xFA02;
 
 // Identifier that marks a control as a menu-like command source rather than a gadget.
 constexpr LONG_PTR kControlCommandId = -10000;
+
+// Calls up to the gadget facility, which installs them at its start-up; unset, windows carry on
+// without gadgets. The first makes a newly opened window the current gadget list; the second
+// offers a control's notification to its gadget and answers kNotHandled when no gadget takes it.
+using WindowGadgetListHook = HWND (*)(HWND window);
+using WindowControlNotifyHook = LRESULT (*)(HWND control, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 using WindowMessageHook = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Paints a window's background with the given brush or object; returns the message result.
@@ -98,10 +125,7 @@ void WindowAcceleratorsFree(WindowRecord* record);  // the Tab accelerators, ent
 // Extra frame width of a sizable captioned window under desktop composition: 5 or 0.
 int32_t DwmFrameExtra();
 
-// Gadget binding.
-int64_t GadgetAttach(ObjectNumber number, GadgetObject* record, HWND control, const GadgetOps* ops);
-GadgetObject* GadgetFromHandle(HWND control);
-HWND GadgetWindowOf(HWND control);
-void GadgetEventPost(HWND control, int64_t type);
-void GadgetUnbind(ObjectNumber number, BindingCallback callback, int64_t type);
-LRESULT CALLBACK GadgetSubclassProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+// Installed by GadgetInit, removed (nulls) by GadgetEnd.
+void WindowSetGadgetHooks(WindowGadgetListHook gadgetListHook, WindowControlNotifyHook controlNotifyHook);
+// A control's notification offered through the hook; kNotHandled without a hook or a control.
+LRESULT WindowControlNotify(HWND control, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // The message pump and the window procedure of every runtime window: platform messages become
 // runtime events, Tab moves the focus between tab-stop controls, and a deactivated window keeps
-// the control that had the focus. Relies on the window registry, gadgets and the event queue.
+// the control that had the focus. Relies on the window registry, the event queue, and on the
+// gadget facility's hook for the notifications of controls.
 #include "runtime/window/window_proc.h"
 
 #include <ole2.h>
@@ -13,11 +14,6 @@
 
 namespace {
 
-constexpr wchar_t kWindowIdProperty[] = L"TW_WindowID";
-constexpr wchar_t kFocusProperty[] = L"TW_Focus";
-constexpr wchar_t kDropAcceptProperty[] = L"TW_DropAccept";
-constexpr wchar_t kMdiProperty[] = L"TW_MDI_Gadget";
-constexpr wchar_t kHotkeyProperty[] = L"TW_Hotkey";
 constexpr UINT kTrayMessage = 12501;
 constexpr UINT kGadgetMessage = 13120;
 constexpr DWORD kWakeMask = 0x5FF;  // QS_ALLINPUT without raw input
@@ -25,7 +21,6 @@ constexpr UINT kEditGetOptions = 0x44E;  // EM_GETOPTIONS
 constexpr LRESULT kReadOnlyOption = 0x800;  // ECO_READONLY
 constexpr WPARAM kCuesShow = 0x30002;  // UIS_CLEAR of UISF_HIDEFOCUS | UISF_HIDEACCEL
 constexpr WPARAM kCuesHide = 0x30001;  // UIS_SET of the same
-const HBRUSH kButtonFaceBrush = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
 
 // The runtime window that owns a message's target window.
 struct Owner {
@@ -46,16 +41,22 @@ RecentOwner gRecentOwner = {nullptr, -1};
 Owner ownerOf(HWND window) {
     if (window == gRecentOwner.window) {
         auto* record = static_cast<WindowRecord*>(RegistryFind(WindowRegistry(), gRecentOwner.number));
-        if (record && record->handle == window) return Owner{gRecentOwner.number, record};
+        if (record != nullptr && record->handle == window) {
+            return Owner{gRecentOwner.number, record};
+        }
     }
-    for (HWND candidate = window; candidate; candidate = ::GetParent(candidate)) {
-        if (HANDLE id = ::GetPropW(candidate, kWindowIdProperty)) {
+    for (HWND candidate = window; candidate != nullptr; candidate = ::GetParent(candidate)) {
+        if (HANDLE id = ::GetPropW(candidate, kWindowIdProperty); id != nullptr) {
             const ObjectNumber number = reinterpret_cast<ObjectNumber>(id) - 1;
             auto* record = static_cast<WindowRecord*>(RegistryFind(WindowRegistry(), number));
             // A window that WindowClose could not destroy keeps its property after its number was
             // dropped, and the number may name another window by now.
-            if (!record || record->handle != candidate) return Owner{-1, nullptr};
-            if (candidate == window) gRecentOwner = {window, number};
+            if (record == nullptr || record->handle != candidate) {
+                return Owner{-1, nullptr};
+            }
+            if (candidate == window) {
+                gRecentOwner = {window, number};
+            }
             return Owner{number, record};
         }
     }
@@ -67,9 +68,11 @@ bool keyDown(int key) { return (::GetKeyState(key) & 0x80) != 0; }
 bool modifierDown() { return keyDown(VK_CONTROL) || keyDown(VK_SHIFT) || keyDown(VK_MENU); }
 
 bool navigationEnabled(const WindowRecord* record) {
-    for (int32_t i = 0; record->acceleratorEntries && i < record->acceleratorCount; ++i) {
+    for (int32_t i = 0; record->acceleratorEntries != nullptr && i < record->acceleratorCount; ++i) {
         const ACCEL& entry = record->acceleratorEntries[i];
-        if (entry.key == VK_TAB && entry.cmd == kCommandNextControl) return true;
+        if (entry.key == VK_TAB && entry.cmd == kCommandNextControl) {
+            return true;
+        }
     }
     return false;
 }
@@ -79,28 +82,27 @@ bool wantsTabCharacter(HWND focus) {
     wchar_t className[17] = {};
     ::GetClassNameW(focus, className, 17);
     if (std::wcsncmp(className, L"RichE", 5) == 0 || std::wcsncmp(className, L"RICH", 4) == 0) {
-        if ((::SendMessageW(focus, kEditGetOptions, 0, 0) & kReadOnlyOption) == 0) return true;
+        if ((::SendMessageW(focus, kEditGetOptions, 0, 0) & kReadOnlyOption) == 0) {
+            return true;
+        }
     }
     return std::wcscmp(className, L"Scintilla") == 0;
 }
 
-LRESULT offerToGadget(HWND control, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!control) return kNotHandled;
-    GadgetObject* gadget = GadgetFromHandle(control);
-    if (!gadget || !gadget->kind || !gadget->kind->notify) return kNotHandled;
-    return gadget->kind->notify(gadget, window, message, wParam, lParam);
-}
-
 void onMove(HWND window, const Owner& owner) {
-    if (owner.record && window == owner.record->handle && owner.record->creationComplete) {
+    if (owner.record != nullptr && window == owner.record->handle && owner.record->creationComplete != 0) {
         EventPost(kEventWindowMoved, owner.number, owner.number, 0);
     }
 }
 
 LRESULT onSize(HWND window, const Owner& owner, WPARAM sizeType) {
-    if (!::GetPropW(window, kWindowIdProperty)) return 1;
+    if (::GetPropW(window, kWindowIdProperty) == nullptr) {
+        return 1;
+    }
     WindowRecord* record = owner.record;
-    if (!record || !record->creationComplete) return kNotHandled;
+    if (record == nullptr || record->creationComplete == 0) {
+        return kNotHandled;
+    }
     switch (sizeType) {
         case SIZE_MINIMIZED: {
             record->minimizedOrMaximized = 1;
@@ -138,8 +140,10 @@ LRESULT onSize(HWND window, const Owner& owner, WPARAM sizeType) {
 LRESULT onActivate(HWND window, const Owner& owner, WPARAM wParam) {
     if (LOWORD(wParam) != WA_INACTIVE) {
         auto focus = static_cast<HWND>(::GetPropW(window, kFocusProperty));
-        const bool restorable = focus && ::IsWindow(focus) && (focus == window || ::IsChild(window, focus));
-        if (restorable) ::SetFocus(focus);
+        const bool restorable = focus != nullptr && ::IsWindow(focus) && (focus == window || ::IsChild(window, focus));
+        if (restorable) {
+            ::SetFocus(focus);
+        }
         EventPost(kEventWindowActivated, 0, owner.number, 0);
         return restorable ? 1 : kNotHandled;
     }
@@ -150,7 +154,7 @@ LRESULT onActivate(HWND window, const Owner& owner, WPARAM wParam) {
 }
 
 void onClose(HWND window, const Owner& owner) {
-    if (owner.record && window == owner.record->handle) {
+    if (owner.record != nullptr && window == owner.record->handle) {
         EventPost(kEventWindowCloseRequest, owner.number, owner.number, 0);
     }
 }
@@ -158,10 +162,11 @@ void onClose(HWND window, const Owner& owner) {
 LRESULT onEraseBackground(HWND window, const Owner& owner, HDC dc) {
     LRESULT result = kNotHandled;
     const WindowRecord* record = owner.record;
-    if (record && record->background && record->eraseProc) {
+    if (record != nullptr && record->background != nullptr && record->eraseProc != nullptr) {
         record->eraseProc(window, dc, record->background);
         result = 1;
-    } else if (record && window == record->handle && record->defaultErase && record->eraseProc) {
+    } else if (record != nullptr && window == record->handle && record->defaultErase != 0 &&
+               record->eraseProc != nullptr) {
         result = record->eraseProc(window, dc, kButtonFaceBrush);
     }
     EventPost(kEventWindowRepaint, 0, owner.number, 0);
@@ -175,38 +180,52 @@ BOOL CALLBACK sendColourChange(HWND child, LPARAM) {
 
 LRESULT onMinMaxInfo(HWND window, const Owner& owner, MINMAXINFO* info) {
     const WindowRecord* record = owner.record;
-    if (!record) return kNotHandled;
+    if (record == nullptr) {
+        return kNotHandled;
+    }
     RECT frame{};
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE));
     const DWORD extendedStyle = static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE));
     ::AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
     const LONG frameWidth = frame.right - frame.left;
     const LONG frameHeight = frame.bottom - frame.top;
-    if (record->minimumWidth) {
+    if (record->minimumWidth != 0) {
         info->ptMinTrackSize.x = record->minimumWidth + frameWidth;
-    } else if (extendedStyle & WS_EX_TOOLWINDOW) {
+    } else if ((extendedStyle & WS_EX_TOOLWINDOW) != 0) {
         info->ptMinTrackSize.x = 1;
     }
-    if (record->minimumHeight) info->ptMinTrackSize.y = record->minimumHeight + frameHeight;
-    if (record->maximumWidth) info->ptMaxTrackSize.x = record->maximumWidth + frameWidth;
-    if (record->maximumHeight) info->ptMaxTrackSize.y = record->maximumHeight + frameHeight;
+    if (record->minimumHeight != 0) {
+        info->ptMinTrackSize.y = record->minimumHeight + frameHeight;
+    }
+    if (record->maximumWidth != 0) {
+        info->ptMaxTrackSize.x = record->maximumWidth + frameWidth;
+    }
+    if (record->maximumHeight != 0) {
+        info->ptMaxTrackSize.y = record->maximumHeight + frameHeight;
+    }
     return 0;
 }
 
 void onNonClientDestroy(HWND window) {
     const ObjectNumber number = WindowNumberOf(window);
-    if (number == -1) return;
+    if (number == -1) {
+        return;
+    }
     auto* record = static_cast<WindowRecord*>(RegistryFind(WindowRegistry(), number));
     ::RemovePropW(window, kFocusProperty);
     ::RemovePropW(window, kWindowIdProperty);
-    if (::RemovePropW(window, kDropAcceptProperty)) ::RevokeDragDrop(window);
+    if (::RemovePropW(window, kDropAcceptProperty) != nullptr) {
+        ::RevokeDragDrop(window);
+    }
     // A window that WindowClose could not destroy was forgotten: its number, bindings and events
     // were dropped then, and may belong to another window by now.
-    if (!record || record->handle != window) return;
+    if (record == nullptr || record->handle != window) {
+        return;
+    }
     BindingRemoveWindow(number);
     const bool mdiChild = record->mdiClient != nullptr;
     WindowAcceleratorsFree(record);
-    if (record->background) {
+    if (record->background != nullptr) {
         ::DeleteObject(record->background);
         record->background = nullptr;
     }
@@ -221,8 +240,10 @@ void onNonClientDestroy(HWND window) {
 
 void onCommand(HWND window, const Owner& owner, WPARAM wParam, LPARAM lParam) {
     auto control = reinterpret_cast<HWND>(lParam);
-    if (control) {
-        if (offerToGadget(control, window, WM_COMMAND, wParam, lParam) != kNotHandled) return;
+    if (control != nullptr) {
+        if (WindowControlNotify(control, window, WM_COMMAND, wParam, lParam) != kNotHandled) {
+            return;
+        }
         const LONG_PTR id = ::GetWindowLongPtrW(control, GWLP_ID);
         if (id != kControlCommandId) {
             EventPost(kEventGadgetAction, id, owner.number, HIWORD(wParam));
@@ -260,7 +281,9 @@ void onTrayNotify(HWND window, const Owner& owner, WPARAM wParam, LPARAM lParam)
         case WM_RBUTTONDBLCLK: type = 3; break;
         default: type = -1; break;
     }
-    if (type >= 0) EventPost(kEventTrayNotify, static_cast<int64_t>(wParam), owner.number, type);
+    if (type >= 0) {
+        EventPost(kEventTrayNotify, static_cast<int64_t>(wParam), owner.number, type);
+    }
     // Wakes a WindowNextEvent that waits for a message.
     ::PostMessageW(window, WM_NULL, 0, 0);
 }
@@ -280,11 +303,11 @@ bool isTabStop(HWND window) {
 
 BOOL CALLBACK tabForward(HWND window, LPARAM parameter) {
     auto* walk = reinterpret_cast<TabWalk*>(parameter);
-    if (walk->current && window == walk->current) {
+    if (walk->current != nullptr && window == walk->current) {
         walk->passed = true;
         return TRUE;
     }
-    if (isTabStop(window) && (!walk->current || walk->passed)) {
+    if (isTabStop(window) && (walk->current == nullptr || walk->passed)) {
         ::SetFocus(window);
         walk->passed = false;
         walk->done = true;
@@ -295,12 +318,14 @@ BOOL CALLBACK tabForward(HWND window, LPARAM parameter) {
 
 BOOL CALLBACK tabBackward(HWND window, LPARAM parameter) {
     auto* walk = reinterpret_cast<TabWalk*>(parameter);
-    if (window == walk->current && walk->previous) {
+    if (window == walk->current && walk->previous != nullptr) {
         ::SetFocus(walk->previous);
         walk->done = true;
         return FALSE;
     }
-    if (isTabStop(window)) walk->previous = window;
+    if (isTabStop(window)) {
+        walk->previous = window;
+    }
     return TRUE;
 }
 
@@ -310,7 +335,7 @@ int64_t WindowNextEvent() { return WindowNextEventTimed(-1); }
 
 int64_t WindowNextEventTimed(int32_t timeoutMs) {
     WindowMessageState* state = WindowMessageStateGet();
-    if (const int32_t code = EventTake()) {
+    if (const int32_t code = EventTake(); code != 0) {
         *state = WindowMessageState{};
         return code;
     }
@@ -318,16 +343,22 @@ int64_t WindowNextEventTimed(int32_t timeoutMs) {
     if (timeoutMs == -1) {
         ::GetMessageW(&message, nullptr, 0, 0);
     } else if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
-        if (timeoutMs == 0) return 0;
+        if (timeoutMs == 0) {
+            return 0;
+        }
         if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(timeoutMs), kWakeMask) == WAIT_TIMEOUT) {
             return 0;
         }
-        if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) return 0;
+        if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
+            return 0;
+        }
     }
     HWND active = ::GetActiveWindow();
     HACCEL table = ShortcutTable(active);
-    if (table && ::TranslateAcceleratorW(active, table, &message)) {
-        if (active) KeyboardCues(active, true);
+    if (table != nullptr && ::TranslateAcceleratorW(active, table, &message) != 0) {
+        if (active != nullptr) {
+            KeyboardCues(active, true);
+        }
     } else {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
@@ -342,7 +373,7 @@ int64_t WindowNextEventTimed(int32_t timeoutMs) {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = WindowMessageRoute(window, message, wParam, lParam);
     if (message != WM_SIZE) {
-        if (auto mdiClient = static_cast<HWND>(::GetPropW(window, kMdiProperty))) {
+        if (auto mdiClient = static_cast<HWND>(::GetPropW(window, kMdiProperty)); mdiClient != nullptr) {
             if (result == kNotHandled || message == WM_MENUCHAR || message == WM_SETFOCUS) {
                 return ::DefFrameProcW(window, mdiClient, message, wParam, lParam);
             }
@@ -377,7 +408,9 @@ LRESULT WindowMessageRoute(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return onEraseBackground(window, owner, reinterpret_cast<HDC>(wParam));
         }
         case WM_SYSCOLORCHANGE: {
-            if (owner.record && !owner.record->mdiClient) ::EnumChildWindows(window, sendColourChange, 0);
+            if (owner.record != nullptr && owner.record->mdiClient == nullptr) {
+                ::EnumChildWindows(window, sendColourChange, 0);
+            }
             return kNotHandled;
         }
         case WM_GETMINMAXINFO: {
@@ -385,7 +418,8 @@ LRESULT WindowMessageRoute(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            return header ? offerToGadget(header->hwndFrom, window, message, wParam, lParam) : kNotHandled;
+            return header != nullptr ? WindowControlNotify(header->hwndFrom, window, message, wParam, lParam)
+                                     : kNotHandled;
         }
         case WM_NCDESTROY: {
             onNonClientDestroy(window);
@@ -396,7 +430,9 @@ LRESULT WindowMessageRoute(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         case WM_TIMER: {
-            if (!owner.record) return kNotHandled;
+            if (owner.record == nullptr) {
+                return kNotHandled;
+            }
             EventPost(kEventTimerTick, static_cast<int64_t>(wParam), owner.number, 0);
             return 0;
         }
@@ -407,7 +443,7 @@ LRESULT WindowMessageRoute(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC:
         case kGadgetMessage: {
-            return offerToGadget(reinterpret_cast<HWND>(lParam), window, message, wParam, lParam);
+            return WindowControlNotify(reinterpret_cast<HWND>(lParam), window, message, wParam, lParam);
         }
         case WM_LBUTTONUP: {
             EventPost(kEventLeftButtonUp, 0, owner.number, 0);
@@ -436,45 +472,59 @@ HACCEL ShortcutTable(HWND active) {
     WindowRecord* record = nullptr;
     bool navigation = true;
     // Asked for every message the pump takes, so the property is read once.
-    const ObjectNumber number = active ? WindowNumberOf(active) : -1;
+    const ObjectNumber number = active != nullptr ? WindowNumberOf(active) : -1;
     if (number != -1) {
         DWORD process = 0;
         ::GetWindowThreadProcessId(active, &process);
         if (process == ::GetCurrentProcessId()) {
             record = static_cast<WindowRecord*>(RegistryFind(WindowRegistry(), number));
-            if (record) navigation = navigationEnabled(record);
+            if (record != nullptr) {
+                navigation = navigationEnabled(record);
+            }
         }
     }
-    if (focus && keyDown(VK_TAB) && !modifierDown() && navigation && wantsTabCharacter(focus)) return nullptr;
-    if (active && modifierDown()) KeyboardCues(active, true);
-    if (focus && ::GetPropW(focus, kHotkeyProperty)) return nullptr;
-    return record ? record->acceleratorTable : nullptr;
+    if (focus != nullptr && keyDown(VK_TAB) && !modifierDown() && navigation && wantsTabCharacter(focus)) {
+        return nullptr;
+    }
+    if (active != nullptr && modifierDown()) {
+        KeyboardCues(active, true);
+    }
+    if (focus != nullptr && ::GetPropW(focus, kHotkeyProperty) != nullptr) {
+        return nullptr;
+    }
+    return record != nullptr ? record->acceleratorTable : nullptr;
 }
 
 void KeyboardCues(HWND window, bool show) {
     const LRESULT state = ::SendMessageW(window, WM_QUERYUISTATE, 0, 0);
     if (show) {
-        if ((state & 3) != 0) ::SendMessageW(window, WM_CHANGEUISTATE, kCuesShow, 0);
+        if ((state & 3) != 0) {
+            ::SendMessageW(window, WM_CHANGEUISTATE, kCuesShow, 0);
+        }
     } else {
-        if ((state & 3) != 3) ::SendMessageW(window, WM_CHANGEUISTATE, kCuesHide, 0);
+        if ((state & 3) != 3) {
+            ::SendMessageW(window, WM_CHANGEUISTATE, kCuesHide, 0);
+        }
     }
 }
 
 void TabNavigate(bool backward) {
     HWND active = ::GetActiveWindow();
     HWND focus = ::GetFocus();
-    const bool focusInside = focus && ::IsChild(active, focus);
+    const bool focusInside = focus != nullptr && ::IsChild(active, focus);
     TabWalk walk{focusInside ? focus : nullptr, nullptr, false, false};
     if (focusInside) {
         HWND top = active;
-        for (HWND window = focus; window && window != top; window = ::GetParent(window)) {
+        for (HWND window = focus; window != nullptr && window != top; window = ::GetParent(window)) {
             wchar_t className[51] = {};
             ::GetClassNameW(window, className, 51);
             if (std::wcscmp(className, L"MDI_ChildClass") == 0) {
                 // Navigation stays inside the MDI child.
                 active = window;
-                if (window == focus) walk.current = nullptr;
-            } else if (std::wcscmp(className, L"ComboBoxEx32") == 0 && (::GetWindowLongW(window, GWL_STYLE) & 1)) {
+                if (window == focus) {
+                    walk.current = nullptr;
+                }
+            } else if (std::wcscmp(className, L"ComboBoxEx32") == 0 && (::GetWindowLongW(window, GWL_STYLE) & 1) != 0) {
                 walk.current = window;
             } else if (std::wcscmp(className, L"SysIPAddress32") == 0) {
                 walk.current = window;  // the whole control, not its inner edit fields
@@ -483,7 +533,9 @@ void TabNavigate(bool backward) {
     }
     if (backward) {
         ::EnumChildWindows(active, tabBackward, reinterpret_cast<LPARAM>(&walk));
-        if (!walk.done && walk.previous) ::SetFocus(walk.previous);
+        if (!walk.done && walk.previous != nullptr) {
+            ::SetFocus(walk.previous);
+        }
         return;
     }
     ::EnumChildWindows(active, tabForward, reinterpret_cast<LPARAM>(&walk));

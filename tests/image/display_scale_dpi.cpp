@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"
 #include "runtime/image/image_gadget.h"

@@ -1,8 +1,11 @@
 // The gadget list: which window new gadgets go into, saved per window and cleared when that
-// window goes; freeing gadgets by number.
+// window goes; freeing gadgets by number; the binding of gadget controls to their windows and events.
 #include "tests/image/image_fixture.h"
 
+#include <string>
+
 #include "runtime/image/image_gadget.h"
+#include "runtime/window/window.h"
 
 namespace {
 
@@ -102,6 +105,95 @@ TEST_F(GadgetListTest, WindowDestructionEndsItsGadgets) {
     EXPECT_EQ(RegistryFind(GadgetRegistry(), 5), nullptr);
     // Without a gadget list there is nowhere to put a gadget.
     EXPECT_EQ(ImageGadgetCreate(5, 0, 0, 20, 20, nullptr), 0);
+}
+
+// A gadget kind that records what reaches it.
+int gNotifications = 0;
+int gReleases = 0;
+LRESULT countNotify(GadgetObject*, HWND, UINT message, WPARAM, LPARAM) {
+    if (message == WM_COMMAND) {
+        ++gNotifications;
+    }
+    return kNotHandled;
+}
+void countRelease(GadgetObject*) { ++gReleases; }
+const GadgetOps kCountingKind{99, countNotify, countRelease, nullptr, nullptr, nullptr};
+
+class GadgetBindingTest : public ImageFacilityTest {
+protected:
+    void TearDown() override {
+        WindowClose(kAutoNumber);
+        ImageFacilityTest::TearDown();
+    }
+
+    // Dispatches what is queued and keeps the gadget and window events left by it, oldest first.
+    static std::vector<CurrentEvent> pump() {
+        PumpMessages();
+        std::vector<CurrentEvent> events;
+        while (const int32_t code = EventTake()) {
+            if (code >= kEventGadgetAction && code <= kEventWindowSized) {
+                events.push_back(EventStateGet()->current);
+            }
+        }
+        return events;
+    }
+
+    static HWND addButton(HWND parent, int id) {
+        return ::CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10 + 30 * id, 80, 24,
+                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    }
+};
+
+TEST_F(GadgetBindingTest, GadgetControlsAreBoundToTheirWindow) {
+    gNotifications = 0;
+    gReleases = 0;
+    ASSERT_NE(WindowOpen(0, 0, 0, 300, 300, nullptr, 0x80000001), 0);
+    HWND window = WindowHandle(0);
+    pump();
+
+    HWND control = addButton(window, 77);
+    auto* gadget = static_cast<GadgetObject*>(RegistryClaim(GadgetRegistry(), 0));
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_EQ(GadgetAttach(0, gadget, control, &kCountingKind), reinterpret_cast<int64_t>(control));
+    EXPECT_EQ(gadget->window, control);
+    EXPECT_EQ(gadget->kind, &kCountingKind);
+    EXPECT_NE(gadget->previousProc, nullptr);
+    EXPECT_EQ(::GetWindowLongPtrW(control, GWLP_ID), 0);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(::GetPropW(control, L"TW_ID")), 0);
+    EXPECT_EQ(::SendMessageW(control, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(GadgetStateGet()->defaultFont));
+    EXPECT_EQ(GadgetFromHandle(control), gadget);
+    EXPECT_EQ(GadgetWindowOf(control), window);
+
+    // The control still behaves as a button through the subclass procedure.
+    wchar_t text[8];
+    ::GetWindowTextW(control, text, 8);
+    EXPECT_EQ(std::wstring(text), L"b");
+
+    GadgetEventPost(control, 7);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    std::vector<CurrentEvent> events = pump();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].code, kEventGadgetAction);
+    EXPECT_EQ(events[0].object, 0);
+    EXPECT_EQ(events[0].window, 0);
+    EXPECT_EQ(events[0].type, 7);
+    EXPECT_EQ(events[1].code, kEventGadgetAction);
+    EXPECT_EQ(events[1].type, BN_CLICKED);
+    EXPECT_EQ(gNotifications, 1);
+
+    // A foreign control with identifier 0 has no property either, yet it is not the gadget.
+    HWND foreign = addButton(window, 0);
+    EXPECT_EQ(GadgetFromHandle(foreign), nullptr);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(foreign));
+    EXPECT_EQ(gNotifications, 1);
+    pump();
+
+    // Destroying the control releases the gadget and drops its queued events.
+    GadgetEventPost(control, 1);
+    ::DestroyWindow(control);
+    EXPECT_EQ(gReleases, 1);
+    EXPECT_EQ(RegistryFind(GadgetRegistry(), 0), nullptr);
+    EXPECT_EQ(EventTake(), 0);
 }
 
 }  // namespace

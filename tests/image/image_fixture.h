@@ -12,11 +12,12 @@
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
 #include "runtime/image/alpha_support.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/image/drawing.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"
 #include "runtime/window/event_queue.h"
+#include "runtime/window/window.h"
 #include "tests/message_pump.h"
 #include "tests/runtime_once.h"
 

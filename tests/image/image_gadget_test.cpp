@@ -55,9 +55,9 @@ protected:
 std::vector<std::pair<char, HWND>>* gOrder = nullptr;
 
 LRESULT CALLBACK recordOrder(int code, WPARAM wParam, LPARAM lParam) {
-    if (gOrder && code == HCBT_CREATEWND) {
+    if (gOrder != nullptr && code == HCBT_CREATEWND) {
         gOrder->emplace_back('c', reinterpret_cast<HWND>(wParam));
-    } else if (gOrder && code == HCBT_DESTROYWND) {
+    } else if (gOrder != nullptr && code == HCBT_DESTROYWND) {
         gOrder->emplace_back('d', reinterpret_cast<HWND>(wParam));
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
@@ -122,7 +122,7 @@ TEST_F(ImageGadgetTest, RecreatingGadgetZeroReplacesItAfterTheNewControlExists) 
     EXPECT_FALSE(::IsWindow(first));
     EXPECT_EQ(GadgetFromHandle(second), RegistryFind(GadgetRegistry(), 0));
     int withIdZero = 0;
-    for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = ::GetWindow(window_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
         withIdZero += ::GetWindowLongPtrW(child, GWLP_ID) == 0;
     }
     EXPECT_EQ(withIdZero, 1);

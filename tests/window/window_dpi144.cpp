@@ -2,7 +2,7 @@
 // prefix of its own whose screen resolution is 144.
 #include <gtest/gtest.h>
 
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/window/window.h"
 #include "tests/window/window_fixture.h"
 

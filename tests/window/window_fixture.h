@@ -7,7 +7,7 @@
 
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/image/gadget.h"
 #include "runtime/runtime.h"
 #include "runtime/window/event_queue.h"

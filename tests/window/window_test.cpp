@@ -1,5 +1,5 @@
 // Numbered windows and the message pump on the real platform: window styles and placement,
-// the events the window procedure queues, Tab navigation, focus memory and the gadget binding.
+// the events the window procedure queues, Tab navigation and focus memory.
 #include "runtime/window/window.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/window/window_proc.h"
 #include "tests/window/window_fixture.h"
 
@@ -30,7 +30,9 @@ protected:
         std::vector<TakenEvent> events;
         for (int turn = 0; turn < 2000; ++turn) {
             const int64_t code = WindowNextEventTimed(0);
-            if (code == 0) break;
+            if (code == 0) {
+                break;
+            }
             if (code >= kEventGadgetAction && code <= kEventWindowSized) {
                 const CurrentEvent& current = EventStateGet()->current;
                 events.push_back({code, current.object, current.window, current.type});
@@ -42,20 +44,26 @@ protected:
     static std::vector<TakenEvent> withoutRepaints(const std::vector<TakenEvent>& events) {
         std::vector<TakenEvent> kept;
         for (const TakenEvent& event : events) {
-            if (event.code != kEventWindowRepaint) kept.push_back(event);
+            if (event.code != kEventWindowRepaint) {
+                kept.push_back(event);
+            }
         }
         return kept;
     }
 
     static std::vector<int64_t> codesOf(const std::vector<TakenEvent>& events) {
         std::vector<int64_t> codes;
-        for (const TakenEvent& event : events) codes.push_back(event.code);
+        for (const TakenEvent& event : events) {
+            codes.push_back(event.code);
+        }
         return codes;
     }
 
     static bool contains(const std::vector<int64_t>& codes, int64_t code) {
         for (int64_t c : codes) {
-            if (c == code) return true;
+            if (c == code) {
+                return true;
+            }
         }
         return false;
     }
@@ -88,10 +96,14 @@ protected:
             input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
             inputs.push_back(input);
         };
-        if (shift) key(VK_SHIFT, false);
+        if (shift) {
+            key(VK_SHIFT, false);
+        }
         key(VK_TAB, false);
         key(VK_TAB, true);
-        if (shift) key(VK_SHIFT, true);
+        if (shift) {
+            key(VK_SHIFT, true);
+        }
         ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
         pump();
     }
@@ -299,7 +311,9 @@ TEST_F(WindowTest, WindowMessagesBecomeEvents) {
     ::ShowWindow(window, SW_RESTORE);
     std::vector<int64_t> codes;
     for (int64_t code : codesOf(pump())) {
-        if (code == kEventWindowRestored || code == kEventWindowSized) codes.push_back(code);
+        if (code == kEventWindowRestored || code == kEventWindowSized) {
+            codes.push_back(code);
+        }
     }
     EXPECT_EQ(codes, (std::vector<int64_t>{kEventWindowRestored, kEventWindowSized}));
 
@@ -309,7 +323,9 @@ TEST_F(WindowTest, WindowMessagesBecomeEvents) {
     EventPost(kEventWindowRepaint, 0, 0, 0);
     ::SetWindowPos(window, nullptr, 0, 0, 320, 320, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     int sized = 0;
-    for (int64_t code : codesOf(pump())) sized += code == kEventWindowSized;
+    for (int64_t code : codesOf(pump())) {
+        sized += code == kEventWindowSized;
+    }
     EXPECT_EQ(sized, 1);
 
     ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(42, 0), 0);
@@ -391,7 +407,9 @@ TEST_F(WindowTest, DeactivatedWindowKeepsItsFocus) {
     EXPECT_EQ(::GetActiveWindow(), WindowHandle(1));
     EXPECT_EQ(static_cast<HWND>(::GetPropW(window, L"TW_Focus")), second);
     bool deactivated = false;
-    for (const TakenEvent& event : events) deactivated |= event.code == kEventWindowDeactivated && event.window == 0;
+    for (const TakenEvent& event : events) {
+        deactivated |= event.code == kEventWindowDeactivated && event.window == 0;
+    }
     EXPECT_TRUE(deactivated);
     // The newly opened window has the keyboard focus.
     EXPECT_EQ(::GetFocus(), WindowHandle(1));
@@ -400,70 +418,30 @@ TEST_F(WindowTest, DeactivatedWindowKeepsItsFocus) {
     events = pump();
     EXPECT_EQ(::GetFocus(), second);
     bool activated = false;
-    for (const TakenEvent& event : events) activated |= event.code == kEventWindowActivated && event.window == 0;
+    for (const TakenEvent& event : events) {
+        activated |= event.code == kEventWindowActivated && event.window == 0;
+    }
     EXPECT_TRUE(activated);
 }
 
-// A gadget kind that records what reaches it.
-int gNotifications = 0;
-int gReleases = 0;
-LRESULT countNotify(GadgetObject*, HWND, UINT message, WPARAM, LPARAM) {
-    if (message == WM_COMMAND) ++gNotifications;
-    return kNotHandled;
-}
-void countRelease(GadgetObject*) { ++gReleases; }
-const GadgetOps kCountingKind{99, countNotify, countRelease, nullptr, nullptr, nullptr};
-
-TEST_F(WindowTest, GadgetControlsAreBoundToTheirWindow) {
-    gNotifications = 0;
-    gReleases = 0;
+// Without the gadget facility's hooks a window still opens, and its controls' notifications still
+// become events.
+TEST_F(WindowTest, WindowsNeedNoGadgetHooks) {
+    GadgetEnd();
     ASSERT_NE(WindowOpen(0, 0, 0, 300, 300, nullptr, 0x80000001), 0);
     HWND window = WindowHandle(0);
+    EXPECT_NE(GadgetParentSet(nullptr), window);
     pump();
 
-    HWND control = addButton(window, 77);
-    auto* gadget = static_cast<GadgetObject*>(RegistryClaim(GadgetRegistry(), 0));
-    ASSERT_NE(gadget, nullptr);
-    EXPECT_EQ(GadgetAttach(0, gadget, control, &kCountingKind), reinterpret_cast<int64_t>(control));
-    EXPECT_EQ(gadget->window, control);
-    EXPECT_EQ(gadget->kind, &kCountingKind);
-    EXPECT_NE(gadget->previousProc, nullptr);
-    EXPECT_EQ(::GetWindowLongPtrW(control, GWLP_ID), 0);
-    EXPECT_EQ(reinterpret_cast<intptr_t>(::GetPropW(control, L"TW_ID")), 0);
-    EXPECT_EQ(::SendMessageW(control, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(GadgetStateGet()->defaultFont));
-    EXPECT_EQ(GadgetFromHandle(control), gadget);
-    EXPECT_EQ(GadgetWindowOf(control), window);
-
-    // The control still behaves as a button through the subclass procedure.
-    wchar_t text[8];
-    ::GetWindowTextW(control, text, 8);
-    EXPECT_EQ(std::wstring(text), L"b");
-
-    GadgetEventPost(control, 7);
-    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-    std::vector<TakenEvent> events = pump();
-    ASSERT_EQ(events.size(), 2u);
+    HWND control = addButton(window, 5);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(5, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    NMHDR header{control, 5, 0};
+    EXPECT_EQ(::SendMessageW(window, WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header)), 0);
+    const std::vector<TakenEvent> events = pump();
+    ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, kEventGadgetAction);
-    EXPECT_EQ(events[0].object, 0);
-    EXPECT_EQ(events[0].window, 0);
-    EXPECT_EQ(events[0].type, 7);
-    EXPECT_EQ(events[1].code, kEventGadgetAction);
-    EXPECT_EQ(events[1].type, BN_CLICKED);
-    EXPECT_EQ(gNotifications, 1);
-
-    // A foreign control with identifier 0 has no property either, yet it is not the gadget.
-    HWND foreign = addButton(window, 0);
-    EXPECT_EQ(GadgetFromHandle(foreign), nullptr);
-    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(foreign));
-    EXPECT_EQ(gNotifications, 1);
-    pump();
-
-    // Destroying the control releases the gadget and drops its queued events.
-    GadgetEventPost(control, 1);
-    ::DestroyWindow(control);
-    EXPECT_EQ(gReleases, 1);
-    EXPECT_EQ(RegistryFind(GadgetRegistry(), 0), nullptr);
-    EXPECT_EQ(EventTake(), 0);
+    EXPECT_EQ(events[0].object, 5);
+    EXPECT_EQ(events[0].type, BN_CLICKED);
 }
 
 }  // namespace

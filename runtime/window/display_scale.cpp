@@ -1,6 +1,6 @@
 // Display scale: reads the screen resolution once at start-up and converts logical lengths of
 // 1/96 inch to pixels and back. Relies only on GDI's screen device context.
-#include "runtime/image/display_scale.h"
+#include "runtime/window/display_scale.h"
 
 #include <windows.h>
 
