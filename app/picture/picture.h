@@ -24,8 +24,9 @@ struct PictureOptions {
 };
 
 // Stores the colour of every pixel of the pictureWidth by pictureHeight picture to which the
-// pattern gives one, and leaves the others (black and white's black) untouched. The pixels are computed on the worker pool's threads, which
-// touch nothing but the target; the picture is complete when this returns.
+// pattern gives one, and leaves the others (black and white's black) untouched. The pixels are
+// computed on the worker pool's threads, which touch nothing but the target; the picture is
+// complete when this returns.
 void PictureDraw(const Parameters& parameters, const PictureTarget& target, const PictureOptions& options = {});
 
 // One row of pixels given their X² and Y², by the same means: colours[i] and coloured[i] for the

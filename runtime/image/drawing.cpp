@@ -254,7 +254,7 @@ int64_t DrawingBegin(DrawingState* target) {
     int64_t result = target->ops.start != nullptr ? target->ops.start(target) : 0;
     target->fullWidth = target->width;
     target->fullHeight = target->height;
-    if (result) {
+    if (result != 0) {
         return result;
     }
     if (target->ops.finish != nullptr) {

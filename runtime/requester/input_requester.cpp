@@ -11,6 +11,7 @@
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
 #include "runtime/window/display_scale.h"
+#include "runtime/window/window.h"
 #include "runtime/requester/requester.h"
 
 namespace {
@@ -73,7 +74,7 @@ void registerDialogClass() {
     windowClass.hInstance = moduleInstance();
     windowClass.hIcon = ::LoadIconW(moduleInstance(), MAKEINTRESOURCEW(1));
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.hbrBackground = kButtonFaceBrush;
     windowClass.lpszClassName = kClassName;
     // NOTE: fails harmlessly when the class is still registered from an earlier dialog (it cannot
     // be unregistered while its window still exists); that registration is the same.
