@@ -14,6 +14,6 @@ float SpeedFactorFor(bool leftAlt, bool leftShift, bool leftCtrl);
 // Left/Right add/subtract elStep × speedFactor to el, Up/Down to df; in double, stored as float.
 void StepParameters(Parameters& parameters, Arrow arrow);
 
-void ToggleFlag(uint8_t& flag);              // 0x00 <-> 0xFF
-void ResetParameters(Parameters& parameters);  // the default picture; speed and steps untouched
+void ToggleFlag(uint8_t& flag);                    // 0x00 <-> 0xFF
+void ResetParameters(Parameters& parameters);      // the default picture; speed and steps untouched
 void RandomiseParameters(Parameters& parameters);  // el, df and the colour mode; the origin stays

@@ -109,7 +109,8 @@ void WhirlwayRun() {
         if (KeyHeld(kAnyKey)) {
             // Ctrl matters only with Shift, so it is asked only then.
             const bool shift = KeyHeld(kKeyLeftShift) != 0;
-            parameters.speedFactor = SpeedFactorFor(KeyHeld(kKeyLeftAlt) != 0, shift, shift && KeyHeld(kKeyLeftCtrl) != 0);
+            parameters.speedFactor =
+                SpeedFactorFor(KeyHeld(kKeyLeftAlt) != 0, shift, shift && KeyHeld(kKeyLeftCtrl) != 0);
             applyArrowKeys(parameters);
             RenderPicture();
         }

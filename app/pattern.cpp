@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kSineLimit = 9223372036854775808.0;  // 2^63: beyond it the sine is p itself
+constexpr double kSineLimit = 9223372036854775808.0;   // 2^63: beyond it the sine is p itself
 constexpr double kInt64Limit = 9223372036854775808.0;  // 2^63: first value outside int64
 constexpr double kFloatOverflow = 0x1.ffffffp127;      // halfway from FLT_MAX to 2^128
 constexpr double kHueScale = 180.0;

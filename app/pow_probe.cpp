@@ -167,8 +167,8 @@ constexpr uint64_t nextNumber(uint64_t& state) {
 constexpr double fractionOf(uint64_t number) { return static_cast<double>(number >> 40) / 16777216.0; }
 
 // Exponents a pow may treat in ways of their own: whole and half numbers, and the default el.
-constexpr float kPlainExponents[] = {kDefaultEl, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, -1.0f,
-                                     -2.0f, -5.0f, 0.5f, -0.5f, 1.5f, 2.5f, -2.5f, 0.25f};
+constexpr float kPlainExponents[] = {kDefaultEl, 0.0f,  1.0f, 2.0f,  3.0f, 4.0f, 5.0f,  -1.0f,
+                                     -2.0f,      -5.0f, 0.5f, -0.5f, 1.5f, 2.5f, -2.5f, 0.25f};
 constexpr int32_t kPlainExponentCount = sizeof(kPlainExponents) / sizeof(kPlainExponents[0]);
 
 // Of every 8 pairs: 6 a base 2^-30..2^72 (any of the distances of pictures whose p the lanes
@@ -185,8 +185,8 @@ constexpr std::array<SamplePair, kSampleSize> kSample = [] {
         const uint64_t second = nextNumber(state);
         const uint64_t third = nextNumber(state);
         const int32_t binade = kLeastBaseExponent + static_cast<int32_t>((second >> 33) % kBaseExponents);
-        const double broadBase = std::bit_cast<double>(
-            (static_cast<uint64_t>(binade + kExponentBias) << 52) | (first & kMantissaField));
+        const double broadBase =
+            std::bit_cast<double>((static_cast<uint64_t>(binade + kExponentBias) << 52) | (first & kMantissaField));
         SamplePair& pair = sample[static_cast<size_t>(i)];
         switch (i % 8) {
             case 6: {

@@ -8,11 +8,11 @@
 
 #include "app/parameters.h"
 #include "app/picture/picture.h"
-#include "runtime/window/display_scale.h"
 #include "runtime/image/drawing.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"
 #include "runtime/image/image_gadget.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/window/window.h"
 
 namespace {

@@ -29,10 +29,10 @@ constexpr int32_t kRowsPerPiece = 4;  // rows claimed at a time by a thread
 // Largest log p left to the lanes: their reduction is for p below 2^40, where their bound still
 // settles the sign of most sines; beyond 2^32 it settles few hues, so colour stops there. With a C
 // runtime sine of an unknown kind, only p up to 2^19 is.
-constexpr double kLanesLogLimitSign = 27.72;          // ln 2^40 = 27.7258...
-constexpr double kLanesLogLimitHue = 22.18;           // ln 2^32 = 22.1807...
+constexpr double kLanesLogLimitSign = 27.72;         // ln 2^40 = 27.7258...
+constexpr double kLanesLogLimitHue = 22.18;          // ln 2^32 = 22.1807...
 constexpr double kLanesLogLimitUnknownSine = 13.16;  // ln 2^19 = 13.1698...
-constexpr double kLanesLogTwo63 = 43.6682;            // below ln 2^63 = 43.66827..., where the lanes decide again
+constexpr double kLanesLogTwo63 = 43.6682;           // below ln 2^63 = 43.66827..., where the lanes decide again
 
 // With the origin centred, offsets are position - N/2 for a picture N wide (or high), and
 // positions i and N - i have offsets o and -o exactly (small whole or half numbers in double), for
@@ -49,15 +49,15 @@ int32_t mirrorOf(int32_t position, int32_t size, bool centred) {
 
 // What pixels are computed with, gathered once per picture on the caller's thread.
 struct Evaluation {
-    PlatformPow pow;                   // the pattern's pow
-    bool quickPower;                   // the lanes' own p may stand in for it (the probe found it accurate)
-    float el;                          // exponent
-    bool colour;                       // colour picture rather than black and white
-    SinePi sinePi;                     // the π the C runtime's sine reduces by
-    double quickLimit;                 // p below this may be decided by the quick sine
-    LaneSettings lanes;                // what the lanes need
-    uint32_t hueColours[kHueCount];    // PatternHueColour of every hue
-    uint32_t hueBytes[kHueCount];      // the same as stored: blue, green, red, then 0
+    PlatformPow pow;                 // the pattern's pow
+    bool quickPower;                 // the lanes' own p may stand in for it (the probe found it accurate)
+    float el;                        // exponent
+    bool colour;                     // colour picture rather than black and white
+    SinePi sinePi;                   // the π the C runtime's sine reduces by
+    double quickLimit;               // p below this may be decided by the quick sine
+    LaneSettings lanes;              // what the lanes need
+    uint32_t hueColours[kHueCount];  // PatternHueColour of every hue
+    uint32_t hueBytes[kHueCount];    // the same as stored: blue, green, red, then 0
 };
 
 Evaluation evaluationFor(const Parameters& parameters, const PictureOptions& options) {
@@ -93,8 +93,7 @@ int32_t wholeLaneGroups(int32_t count) { return (count + kLaneGroup - 1) / kLane
 
 // The X² of the columns a row is evaluated at, padded to whole lane groups, with their extremes.
 struct ColumnSquares {
-    ColumnSquares(const float* given, int32_t givenCount)
-        : squares(given, given + givenCount), count(givenCount) {
+    ColumnSquares(const float* given, int32_t givenCount) : squares(given, given + givenCount), count(givenCount) {
         const auto [leastAt, greatestAt] = std::minmax_element(squares.begin(), squares.end());
         least = givenCount > 0 ? *leastAt : 0.0f;
         greatest = givenCount > 0 ? *greatestAt : 0.0f;
@@ -116,10 +115,10 @@ struct RowResults {
           remainders(new double[static_cast<size_t>(wholeLaneGroups(count))]),
           openDecided(new int64_t[static_cast<size_t>(wholeLaneGroups(count))]) {}
     std::unique_ptr<int64_t[]> decided;
-    std::unique_ptr<int32_t[]> open;          // the open pixels' indices
-    std::unique_ptr<double[]> powers;         // their p by the pattern's pow
-    std::unique_ptr<double[]> remainders;     // their signed remainders
-    std::unique_ptr<int64_t[]> openDecided;   // what the quick sine decides for them
+    std::unique_ptr<int32_t[]> open;         // the open pixels' indices
+    std::unique_ptr<double[]> powers;        // their p by the pattern's pow
+    std::unique_ptr<double[]> remainders;    // their signed remainders
+    std::unique_ptr<int64_t[]> openDecided;  // what the quick sine decides for them
 };
 
 // Whether every pixel of the row has ln p beyond the lanes' estimates (and below ln 2^63, where
@@ -208,11 +207,11 @@ std::vector<Line> evaluatedLines(int32_t size, bool centred) {
 struct PictureJob {
     const Evaluation* evaluation;
     PictureTarget target;
-    std::vector<Line> columnLines;     // evaluated columns ...
-    std::vector<Line> rowLines;        // ... and rows
-    ColumnSquares columns;             // X² of each evaluated column
-    std::vector<double> rowSquares;    // Y² of each evaluated row
-    std::vector<int32_t> sources;      // for each column of the picture, the evaluated one it shows
+    std::vector<Line> columnLines;   // evaluated columns ...
+    std::vector<Line> rowLines;      // ... and rows
+    ColumnSquares columns;           // X² of each evaluated column
+    std::vector<double> rowSquares;  // Y² of each evaluated row
+    std::vector<int32_t> sources;    // for each column of the picture, the evaluated one it shows
 };
 
 void storePixel(uint8_t* row, int32_t x, int32_t bytesPerPixel, uint32_t colour) {

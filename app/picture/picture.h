@@ -19,8 +19,8 @@ struct PictureTarget {
 
 // How the picture is computed; the defaults are the fastest. Benchmarks and tests compare.
 struct PictureOptions {
-    int32_t threads = 0;       // threads taking part, the caller's included; 0: every core
-    bool wideLanes = true;     // four-lane AVX2 arithmetic where the processor has it, else SSE2
+    int32_t threads = 0;    // threads taking part, the caller's included; 0: every core
+    bool wideLanes = true;  // four-lane AVX2 arithmetic where the processor has it, else SSE2
 };
 
 // Stores the colour of every pixel of the pictureWidth by pictureHeight picture to which the

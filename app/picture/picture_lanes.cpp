@@ -11,7 +11,7 @@ namespace {
 constexpr int64_t kExponentField = 0x7FF;
 constexpr uint64_t kMantissaField = 0x000FFFFFFFFFFFFF;
 constexpr int64_t kAbsoluteField = 0x7FFFFFFFFFFFFFFF;
-constexpr uint64_t kOneBits = 0x3FF0000000000000;   // 1.0
+constexpr uint64_t kOneBits = 0x3FF0000000000000;    // 1.0
 constexpr uint64_t kTwo52Bits = 0x4330000000000000;  // 2^52
 constexpr double kTwo52 = 4503599627370496.0;
 constexpr uint64_t kExponentBias = 1023;
@@ -53,9 +53,9 @@ constexpr double kInverseFactorial[14] = {1.0,
 constexpr const double* kC = kQuickSineTaylor;
 
 // Bounds on y = ln p, each far enough from what it marks for y's own error (below 1e-13 there).
-constexpr double kLogTiny = -700.0;                     // e^-700 ≈ 1e-304
-constexpr double kLogTwo63Above = 43.6683;              // ln 2^63 = 43.668272...
-constexpr double kLogOverflowBelow = 709.78;            // ln 2^1024 = 709.782712...
+constexpr double kLogTiny = -700.0;           // e^-700 ≈ 1e-304
+constexpr double kLogTwo63Above = 43.6683;    // ln 2^63 = 43.668272...
+constexpr double kLogOverflowBelow = 709.78;  // ln 2^1024 = 709.782712...
 constexpr double kLogOverflowAbove = 709.79;
 
 }  // namespace

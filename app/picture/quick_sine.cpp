@@ -7,8 +7,8 @@
 #include "app/picture/quick_sine.h"
 
 #include <bit>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 

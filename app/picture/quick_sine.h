@@ -7,7 +7,7 @@
 #include <cstdint>
 
 constexpr double kQuickSineLimit = 9223372036854775808.0;  // 2^63: the sine rule's own limit
-constexpr double kQuickSineError = 1e-11;  // bound on |QuickSine(p) - the C runtime's sine|, |p| < 2^63
+constexpr double kQuickSineError = 1e-11;                  // bound on |QuickSine(p) - the C runtime's sine|, |p| < 2^63
 // How far from the quick sine the C runtime's sine may be taken to lie when deciding a pixel: a
 // hundred times the bound, which covers the C runtime's own error with much to spare and still
 // leaves a sine within the margin of a decision once in millions of pixels.
@@ -22,9 +22,8 @@ constexpr double kQuickSineTrusted = 524288.0;  // 2^19
 
 // Taylor coefficients of sin r / r in powers of r², from r² on, to r^14 (sin r to r^15): on
 // [-π/2, π/2] the first omitted term is below 7e-12.
-constexpr double kQuickSineTaylor[7] = {-1.0 / 6.0,        1.0 / 120.0,         -1.0 / 5040.0,
-                                        1.0 / 362880.0,    -1.0 / 39916800.0,   1.0 / 6227020800.0,
-                                        -1.0 / 1307674368000.0};
+constexpr double kQuickSineTaylor[7] = {-1.0 / 6.0,        1.0 / 120.0,        -1.0 / 5040.0,         1.0 / 362880.0,
+                                        -1.0 / 39916800.0, 1.0 / 6227020800.0, -1.0 / 1307674368000.0};
 
 // Which π the pattern's sine (the C runtime's) reduces by: asked of the sine itself, once.
 SinePi LibrarySinePi();

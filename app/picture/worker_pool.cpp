@@ -13,14 +13,14 @@ namespace {
 constexpr int32_t kMostThreads = 64;
 
 struct WorkerPool {
-    PlatformSemaphore wake;      // one count for each helper place in the current run
-    PlatformSemaphore settled;   // one count for each helper place whose claiming has ended
-    std::atomic<bool> busy;      // a run is using the helpers
-    WorkersWork work;            // the current run's work ...
-    void* context;               // ... its context ...
-    int32_t count;               // ... and its number of pieces
-    std::atomic<int32_t> next;   // the next unclaimed piece
-    int32_t helpers;             // helper threads running
+    PlatformSemaphore wake;     // one count for each helper place in the current run
+    PlatformSemaphore settled;  // one count for each helper place whose claiming has ended
+    std::atomic<bool> busy;     // a run is using the helpers
+    WorkersWork work;           // the current run's work ...
+    void* context;              // ... its context ...
+    int32_t count;              // ... and its number of pieces
+    std::atomic<int32_t> next;  // the next unclaimed piece
+    int32_t helpers;            // helper threads running
 };
 
 WorkerPool gPool;  // made once, by makePool

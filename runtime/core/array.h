@@ -11,7 +11,7 @@ struct ValueArray {
 
 void ArrayInit();  // installs the array operations in the container table
 ValueArray* ArrayCreate(int64_t elementSize);
-bool ArrayResize(ValueArray* array, int64_t count);  // new elements zero-filled; false keeps the old size
+bool ArrayResize(ValueArray* array, int64_t count);          // new elements zero-filled; false keeps the old size
 void* ArrayElement(const ValueArray* array, int64_t index);  // null outside 0..count-1
 ValueArray* ArrayCopy(const ValueArray* array);
 void ArrayFree(ValueArray* array);

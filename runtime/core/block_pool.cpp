@@ -32,8 +32,8 @@ namespace {
 constexpr size_t kSlotHeader = 8;  // block pointer while handed out, free link while free
 constexpr size_t kBlockHeader = (sizeof(PoolBlock) + 15) & ~size_t{15};
 
-RunOnceFlag gSharedOnce = nullptr;      // guards the initialisation of gSharedLock
-PlatformLock gSharedLock;               // guards gSharedPools
+RunOnceFlag gSharedOnce = nullptr;        // guards the initialisation of gSharedLock
+PlatformLock gSharedLock;                 // guards gSharedPools
 SharedPoolEntry* gSharedPools = nullptr;  // every shared pool, newest first
 
 void initSharedLock() { PlatformLockInit(&gSharedLock); }
@@ -118,7 +118,8 @@ BlockPool* createSharedPool(int64_t slotSize, int32_t minimumItems, int32_t maxi
     }
     if (pool == nullptr) {
         auto* entry = static_cast<SharedPoolEntry*>(RuntimeAlloc(sizeof(SharedPoolEntry)));
-        pool = entry != nullptr ? createPrivatePool(slotSize, minimumItems, maximumItems, flags & ~kPoolShared) : nullptr;
+        pool =
+            entry != nullptr ? createPrivatePool(slotSize, minimumItems, maximumItems, flags & ~kPoolShared) : nullptr;
         if (pool == nullptr) {
             RuntimeFree(entry);
         } else {

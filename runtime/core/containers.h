@@ -9,8 +9,8 @@ enum ContainerType : int32_t { kContainerList = 0, kContainerMap = 1, kContainer
 
 struct ContainerOps {
     void* (*create)(int64_t elementSize);  // a new, empty container; null on failure
-    void* (*copy)(const void* container);   // a copy with copied elements; null on failure
-    void (*free)(void* container);          // frees the container and its elements; null is ignored
+    void* (*copy)(const void* container);  // a copy with copied elements; null on failure
+    void (*free)(void* container);         // frees the container and its elements; null is ignored
 };
 
 void ContainerTableInstall(ContainerType type, const ContainerOps& ops);

@@ -9,9 +9,7 @@ ImageCodecList* gCodecs = nullptr;
 
 }  // namespace
 
-void ImageCodecInit() {
-    gCodecs = static_cast<ImageCodecList*>(StateRecordCreate(sizeof(ImageCodecList), nullptr));
-}
+void ImageCodecInit() { gCodecs = static_cast<ImageCodecList*>(StateRecordCreate(sizeof(ImageCodecList), nullptr)); }
 
 namespace {
 

@@ -21,6 +21,6 @@ struct ImageCodecList {
 
 void ImageCodecInit();
 void BmpDecoderInit();
-bool ImageCodecRegister(const char16_t* tag, CodecCheck check);  // false when the list is full
+bool ImageCodecRegister(const char16_t* tag, CodecCheck check);      // false when the list is full
 const ImageCodec* ImageCodecFind(const uint8_t* data, size_t size);  // null when none recognises it
 ImageCodecList* ImageCodecListGet();

@@ -23,6 +23,6 @@ void ListInit();  // installs the list operations in the container table
 LinkedList* ListCreate(int64_t elementSize);
 void* ListAddElement(LinkedList* list);  // appends a zero-filled element; null on failure
 void* ListFirst(const LinkedList* list);
-void* ListNextOf(const void* element);   // null after the last element
+void* ListNextOf(const void* element);  // null after the last element
 LinkedList* ListCopy(const LinkedList* list);
 void ListFree(LinkedList* list);

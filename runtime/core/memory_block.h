@@ -7,4 +7,4 @@
 void MemoryBlockInit();
 void MemoryBlockEnd();
 void* MemoryBlockAllocate(size_t size);  // zero-filled; null on failure or before init
-void MemoryBlockFree(void* block);        // a null block is ignored
+void MemoryBlockFree(void* block);       // a null block is ignored

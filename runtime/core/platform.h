@@ -9,8 +9,8 @@
 
 // Private heaps. A heap handle is opaque; 0 means "no heap".
 using PlatformHeap = void*;
-PlatformHeap PlatformHeapCreate();                // growable heap, initial size 4096
-void PlatformHeapDestroy(PlatformHeap heap);      // frees everything allocated from it
+PlatformHeap PlatformHeapCreate();            // growable heap, initial size 4096
+void PlatformHeapDestroy(PlatformHeap heap);  // frees everything allocated from it
 void* PlatformHeapAlloc(PlatformHeap heap, size_t size, bool zeroed);
 void* PlatformHeapRealloc(PlatformHeap heap, void* block, size_t size);  // contents kept
 void PlatformHeapFree(PlatformHeap heap, void* block);

@@ -39,9 +39,9 @@ struct BlockHeader {
 struct PosixHeap {
     BlockHeader* blocks;  // every live block of this heap
     pthread_mutex_t mutex;
-    unsigned char* range; // a placed heap's memory; null: blocks come from malloc
-    size_t rangeSize;     // its bytes ...
-    size_t rangeUsed;     // ... and those handed out
+    unsigned char* range;  // a placed heap's memory; null: blocks come from malloc
+    size_t rangeSize;      // its bytes ...
+    size_t rangeUsed;      // ... and those handed out
 };
 
 BlockHeader* headerOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
@@ -294,13 +294,16 @@ uint32_t PlatformThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid));
 uint32_t PlatformTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
 namespace {
 
 // The host's wide printf takes 32-bit characters and spells the 64-bit size "ll".
-bool isFlagOrWidth(char16_t c) { return c < 128 && c != 0 && std::strchr("-+ #0123456789.*", static_cast<char>(c)) != nullptr; }
+bool isFlagOrWidth(char16_t c) {
+    return c < 128 && c != 0 && std::strchr("-+ #0123456789.*", static_cast<char>(c)) != nullptr;
+}
 
 std::wstring hostFormat(const char16_t* format) {
     std::wstring result;

@@ -57,9 +57,7 @@ void* PlatformHeapAlloc(PlatformHeap heap, size_t size, bool zeroed) {
     return ::HeapAlloc(heap, zeroed ? HEAP_ZERO_MEMORY : 0, size);
 }
 
-void* PlatformHeapRealloc(PlatformHeap heap, void* block, size_t size) {
-    return ::HeapReAlloc(heap, 0, block, size);
-}
+void* PlatformHeapRealloc(PlatformHeap heap, void* block, size_t size) { return ::HeapReAlloc(heap, 0, block, size); }
 
 void PlatformHeapFree(PlatformHeap heap, void* block) {
     if (block != nullptr) {
@@ -69,9 +67,7 @@ void PlatformHeapFree(PlatformHeap heap, void* block) {
 
 namespace {
 
-CRITICAL_SECTION* criticalSection(PlatformLock* lock) {
-    return reinterpret_cast<CRITICAL_SECTION*>(lock->storage);
-}
+CRITICAL_SECTION* criticalSection(PlatformLock* lock) { return reinterpret_cast<CRITICAL_SECTION*>(lock->storage); }
 
 }  // namespace
 
@@ -97,8 +93,7 @@ void RunOnce(RunOnceFlag* flag, RunOnceRoutine routine) {
     HMODULE kernel = SystemLibraryLoad(L"Kernel32.dll");
     InitOnceExecuteOnceProc executeOnce = nullptr;
     if (SystemLibraryEntry(kernel, "InitOnceExecuteOnce", executeOnce)) {
-        executeOnce(reinterpret_cast<PINIT_ONCE>(flag), runOnceCallback,
-                    reinterpret_cast<PVOID>(routine), nullptr);
+        executeOnce(reinterpret_cast<PINIT_ONCE>(flag), runOnceCallback, reinterpret_cast<PVOID>(routine), nullptr);
         ::FreeLibrary(kernel);
         return;
     }
@@ -188,8 +183,8 @@ uint32_t PlatformThreadId() { return ::GetCurrentThreadId(); }
 uint32_t PlatformTickCount() { return ::GetTickCount(); }
 
 int PlatformFormatText(char16_t* destination, size_t count, const char16_t* format, va_list arguments) {
-    return ::_vsnwprintf(reinterpret_cast<wchar_t*>(destination), count,
-                         reinterpret_cast<const wchar_t*>(format), arguments);
+    return ::_vsnwprintf(reinterpret_cast<wchar_t*>(destination), count, reinterpret_cast<const wchar_t*>(format),
+                         arguments);
 }
 
 namespace {

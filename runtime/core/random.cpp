@@ -52,9 +52,7 @@ void RandomSeed(uint32_t seed) {
     }
 }
 
-void RandomSeedFromClock() {
-    RandomSeed(PlatformThreadId() ^ PlatformTickCount());
-}
+void RandomSeedFromClock() { RandomSeed(PlatformThreadId() ^ PlatformTickCount()); }
 
 namespace {
 

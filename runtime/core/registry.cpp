@@ -94,7 +94,8 @@ ObjectRegistry* RegistryCreate(int32_t objectSize, int32_t growthStep, ReleaseCa
         return nullptr;
     }
     int64_t capacity = growthStep > 0 ? growthStep : 0;
-    registry->slots = static_cast<void**>(RuntimeAlloc(static_cast<size_t>(capacity > 0 ? capacity : 1) * sizeof(void*)));
+    registry->slots =
+        static_cast<void**>(RuntimeAlloc(static_cast<size_t>(capacity > 0 ? capacity : 1) * sizeof(void*)));
     if (registry->slots == nullptr) {
         RuntimeFree(registry);
         return nullptr;

@@ -13,6 +13,4 @@ void SystemLibrariesOnly() {
     }
 }
 
-HMODULE SystemLibraryLoad(const wchar_t* name) {
-    return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
+HMODULE SystemLibraryLoad(const wchar_t* name) { return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); }

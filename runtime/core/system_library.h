@@ -17,8 +17,7 @@ HMODULE SystemLibraryLoad(const wchar_t* name);
 template <typename Entry>
 bool SystemLibraryEntry(HMODULE library, const char* name, Entry& entry) {
     // Through the generic function pointer type: a FARPROC is not the entry's own type.
-    entry = library != nullptr
-        ? reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(::GetProcAddress(library, name)))
-        : nullptr;
+    entry = library != nullptr ? reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(::GetProcAddress(library, name)))
+                               : nullptr;
     return entry != nullptr;
 }

@@ -8,9 +8,9 @@
 void TempStringStart();  // own heap, 16-byte buffer, position 0
 void TempStringEnd();    // frees the buffer and the heap
 
-char16_t* TempStringBuffer();     // start of the text area; moves when the buffer grows
-int64_t TempStringPosition();     // byte offset of the next text; always even
-int64_t TempStringCapacity();     // bytes the buffer is managed for (allocated with 10 more)
+char16_t* TempStringBuffer();              // start of the text area; moves when the buffer grows
+int64_t TempStringPosition();              // byte offset of the next text; always even
+int64_t TempStringCapacity();              // bytes the buffer is managed for (allocated with 10 more)
 char16_t* TempStringAt(int64_t position);  // buffer + position, valid until the next reservation
 
 void TempStringAppend(const char16_t* text);  // null appends an empty text

@@ -11,10 +11,10 @@
 #include "runtime/core/registry.h"
 
 // Pixel-format flags given by a target function to DrawingStateCreate.
-constexpr uint32_t kPixelFormat24 = 0x10;         // three bytes per pixel
-constexpr uint32_t kPixelFormat32 = 0x20;         // four bytes per pixel
-constexpr uint32_t kPixelFormat32Alpha = 0x40;    // four bytes per pixel, the fourth alpha
-constexpr uint32_t kPixelFormatBottomUp = 0x8000; // pixel row y is stored row height - 1 - y
+constexpr uint32_t kPixelFormat24 = 0x10;          // three bytes per pixel
+constexpr uint32_t kPixelFormat32 = 0x20;          // four bytes per pixel
+constexpr uint32_t kPixelFormat32Alpha = 0x40;     // four bytes per pixel, the fourth alpha
+constexpr uint32_t kPixelFormatBottomUp = 0x8000;  // pixel row y is stored row height - 1 - y
 
 struct DrawingState;
 
@@ -23,8 +23,8 @@ struct DrawingState;
 struct DrawingOps {
     void (*setBackColour)(DrawingState* state, uint32_t colour);
     void (*rectangle)(DrawingState* state, int32_t x, int32_t y, int32_t width, int32_t height, int32_t filled);
-    void (*roundedRectangle)(DrawingState* state, int32_t x, int32_t y, int32_t width, int32_t height,
-                             int32_t radiusX, int32_t radiusY, int32_t filled);
+    void (*roundedRectangle)(DrawingState* state, int32_t x, int32_t y, int32_t width, int32_t height, int32_t radiusX,
+                             int32_t radiusY, int32_t filled);
     void (*selectFont)(DrawingState* state, HFONT font);
     uint8_t* (*pixelAddress)(DrawingState* state);
     int32_t (*pixelPitch)(DrawingState* state);
@@ -62,37 +62,37 @@ struct ColourParts {
 };
 
 struct DrawingState {
-    DrawingOps ops;              // the operation table
-    int32_t width;               // current output area in pixels
+    DrawingOps ops;  // the operation table
+    int32_t width;   // current output area in pixels
     int32_t height;
-    int32_t depth;               // output bits per pixel: 24 or 32
-    int32_t originX;             // added to every coordinate given to DrawingPlot
+    int32_t depth;    // output bits per pixel: 24 or 32
+    int32_t originX;  // added to every coordinate given to DrawingPlot
     int32_t originY;
-    int32_t fullWidth;           // whole output, copied by DrawingBegin
+    int32_t fullWidth;  // whole output, copied by DrawingBegin
     int32_t fullHeight;
-    uint32_t frontColour;        // 0xAABBGGRR
+    uint32_t frontColour;  // 0xAABBGGRR
     uint32_t backColour;
-    uint8_t* pixels;             // first stored byte of the output area
-    int32_t pitch;               // bytes per stored row
-    uint32_t formatFlags;        // the kPixelFormat flags
-    int32_t bytesPerPixel;       // 3 or 4
-    uint32_t mode;               // drawing-mode flags, 0 = default
-    int32_t premultiply;         // colour parts are multiplied by alpha
-    uint32_t bottomUp;           // formatFlags & kPixelFormatBottomUp
-    uint8_t* pixelBase;          // unclipped pixel pointer, recorded by start
-    ColourParts front;           // frontColour split
-    ColourParts back;            // backColour split
-    HDC textDc;                  // memory DC for text, made by start
-    HFONT textFont;              // font selected into textDc
-    HGDIOBJ textPreviousFont;    // what textDc held before textFont
-    HBITMAP textBitmap;          // text work bitmap, made by the text routines when they need it
-    uint8_t* textPixels;         // its pixel memory
+    uint8_t* pixels;           // first stored byte of the output area
+    int32_t pitch;             // bytes per stored row
+    uint32_t formatFlags;      // the kPixelFormat flags
+    int32_t bytesPerPixel;     // 3 or 4
+    uint32_t mode;             // drawing-mode flags, 0 = default
+    int32_t premultiply;       // colour parts are multiplied by alpha
+    uint32_t bottomUp;         // formatFlags & kPixelFormatBottomUp
+    uint8_t* pixelBase;        // unclipped pixel pointer, recorded by start
+    ColourParts front;         // frontColour split
+    ColourParts back;          // backColour split
+    HDC textDc;                // memory DC for text, made by start
+    HFONT textFont;            // font selected into textDc
+    HGDIOBJ textPreviousFont;  // what textDc held before textFont
+    HBITMAP textBitmap;        // text work bitmap, made by the text routines when they need it
+    uint8_t* textPixels;       // its pixel memory
     int32_t textPitch;
     int32_t textBitmapHeight;
-    int32_t fontQuality;         // smoothing flag of the text routines
-    HDC outputDc;                // the output's device context
-    int32_t savedBatchLimit;     // the thread's GDI batch limit before the pass
-    HBITMAP targetBitmap;        // the bitmap drawn into
+    int32_t fontQuality;           // smoothing flag of the text routines
+    HDC outputDc;                  // the output's device context
+    int32_t savedBatchLimit;       // the thread's GDI batch limit before the pass
+    HBITMAP targetBitmap;          // the bitmap drawn into
     HGDIOBJ outputPreviousBitmap;  // what outputDc held before targetBitmap
 };
 
@@ -122,8 +122,8 @@ bool DrawingPixelsGet(DrawingPixels* pixels);
 
 // 0x00BBGGRR; components are not masked, so out-of-range values spill into their neighbours.
 inline int64_t ColourRgb(int32_t red, int32_t green, int32_t blue) {
-    uint32_t colour = static_cast<uint32_t>(red) | (static_cast<uint32_t>(green) << 8) |
-                      (static_cast<uint32_t>(blue) << 16);
+    uint32_t colour =
+        static_cast<uint32_t>(red) | (static_cast<uint32_t>(green) << 8) | (static_cast<uint32_t>(blue) << 16);
     return static_cast<int32_t>(colour);
 }
 

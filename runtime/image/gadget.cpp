@@ -18,8 +18,8 @@ constexpr int32_t kGadgetGrowthStep = 50;
 constexpr int32_t kContainerStackStart = 10;
 // The size of the metrics record before the padded-border field, accepted by every system.
 constexpr UINT kNonClientMetricsSize = 500;
-constexpr DWORD kCommonControlClasses = ICC_TAB_CLASSES | ICC_HOTKEY_CLASS | ICC_DATE_CLASSES |
-                                        ICC_USEREX_CLASSES | ICC_INTERNET_CLASSES;
+constexpr DWORD kCommonControlClasses =
+    ICC_TAB_CLASSES | ICC_HOTKEY_CLASS | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_INTERNET_CLASSES;
 
 // Saved gadget list of a window that has been a gadget parent, reached through its property.
 struct GadgetStackRecord {
@@ -31,9 +31,9 @@ struct GadgetStackRecord {
     WNDPROC previousProc;  // the window procedure GadgetStackProc replaced
 };
 
-ObjectRegistry* gGadgets = nullptr;  // the gadget registry
-GadgetState* gState = nullptr;       // the facility's state record
-wchar_t gStackProperty[48];          // "TW_GadgetStack_<module instance>", made on first use
+ObjectRegistry* gGadgets = nullptr;         // the gadget registry
+GadgetState* gState = nullptr;              // the facility's state record
+wchar_t gStackProperty[48];                 // "TW_GadgetStack_<module instance>", made on first use
 GadgetStackRecord* gRecentStack = nullptr;  // the record stackRecordOf found last; null once freed
 
 const wchar_t* stackPropertyName() {

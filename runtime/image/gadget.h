@@ -25,18 +25,18 @@ struct GadgetOps {
 };
 
 struct GadgetObject {
-    HWND window;           // the control; null = no gadget under this number
+    HWND window;  // the control; null = no gadget under this number
     const GadgetOps* kind;
     WNDPROC previousProc;  // where the common gadget procedure passes messages on
     // The image gadget's fields.
-    HANDLE image;          // bitmap or icon shown, or null
-    HBITMAP alphaCopy;     // premultiplied 32-bit copy for alpha-blended display, or null
-    int32_t buttonDown;    // left button pressed on the gadget, not yet released or dragged
-    int32_t pressPosition; // client position of the press: x low 16 bits, y high 16 bits
+    HANDLE image;           // bitmap or icon shown, or null
+    HBITMAP alphaCopy;      // premultiplied 32-bit copy for alpha-blended display, or null
+    int32_t buttonDown;     // left button pressed on the gadget, not yet released or dragged
+    int32_t pressPosition;  // client position of the press: x low 16 bits, y high 16 bits
 };
 
 struct GadgetState {
-    HWND parent;          // window in which new gadgets are created
+    HWND parent;  // window in which new gadgets are created
     HFONT defaultFont;
     HWND* containerStack;
     int32_t stackDepth;

@@ -51,7 +51,8 @@ bool isSelected(HBITMAP bitmap) {
 // picture re-created on every render that was about 2 ms a frame under Wine.
 HBITMAP sectionOfSameShape(ObjectNumber number, int32_t width, int32_t height, int32_t depth) {
     auto* image = static_cast<ImageObject*>(RegistryFind(gImages, number));
-    if (image == nullptr || image->frameCount > 1 || image->frames != nullptr || ::GetObjectType(image->bitmap) != OBJ_BITMAP) {
+    if (image == nullptr || image->frameCount > 1 || image->frames != nullptr ||
+        ::GetObjectType(image->bitmap) != OBJ_BITMAP) {
         return nullptr;
     }
     DIBSECTION section = {};
@@ -105,9 +106,7 @@ void destroyImageHandle(HANDLE handle) {
 
 }  // namespace
 
-void ImageInit() {
-    gImages = RegistryCreate(sizeof(ImageObject), kImageGrowthStep, ImageFree);
-}
+void ImageInit() { gImages = RegistryCreate(sizeof(ImageObject), kImageGrowthStep, ImageFree); }
 
 void ImageEnd() {
     if (gImages != nullptr) {
@@ -130,7 +129,8 @@ int64_t ImageCreate(ObjectNumber number, int32_t width, int32_t height, int32_t 
     // exists. A kept section stays with its record instead, which is filled in anew below; the
     // fill clears the old picture.
     HBITMAP kept = number == kAutoNumber ? nullptr : sectionOfSameShape(number, width, height, depth);
-    auto* image = static_cast<ImageObject*>(kept != nullptr ? RegistryFind(gImages, number) : RegistryClaim(gImages, number));
+    auto* image =
+        static_cast<ImageObject*>(kept != nullptr ? RegistryFind(gImages, number) : RegistryClaim(gImages, number));
     if (image == nullptr) {
         return 0;
     }

@@ -14,12 +14,12 @@ struct ImageFrame {
 };
 
 struct ImageObject {
-    HANDLE bitmap;        // HBITMAP (or HICON for icon images); null = no image under this number
-    int16_t width;        // pixels, as reported by the bitmap
-    int16_t height;       // pixels, as reported by the bitmap
-    uint8_t depth;        // bits per pixel: 24 or 32 for created images
-    int32_t frameCount;   // 1 for every created image
-    ImageFrame* frames;   // runtime-heap array of frameCount frames, only when frameCount > 1
+    HANDLE bitmap;       // HBITMAP (or HICON for icon images); null = no image under this number
+    int16_t width;       // pixels, as reported by the bitmap
+    int16_t height;      // pixels, as reported by the bitmap
+    uint8_t depth;       // bits per pixel: 24 or 32 for created images
+    int32_t frameCount;  // 1 for every created image
+    ImageFrame* frames;  // runtime-heap array of frameCount frames, only when frameCount > 1
 };
 
 // Largest side an image record can describe (its size fields are 16-bit signed).
@@ -32,8 +32,7 @@ ObjectRegistry* ImageRegistry();
 // depth: 32 makes a 32-bit image, anything else a 24-bit one. background: 0x00BBGGRR, or for
 // 32-bit images 0xAABBGGRR made opaque, with -1 meaning transparent. Result: 0 on failure, the
 // bitmap handle for a static number, the automatic number for kAutoNumber.
-int64_t ImageCreate(ObjectNumber number, int32_t width, int32_t height, int32_t depth = 24,
-                    uint32_t background = 0);
+int64_t ImageCreate(ObjectNumber number, int32_t width, int32_t height, int32_t depth = 24, uint32_t background = 0);
 HANDLE ImageHandle(ObjectNumber number);
 void ImageFree(ObjectNumber number);  // kAutoNumber frees every image
 

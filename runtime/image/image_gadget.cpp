@@ -9,17 +9,17 @@
 
 #include "runtime/core/process.h"
 #include "runtime/image/alpha_support.h"
-#include "runtime/window/display_scale.h"
 #include "runtime/image/gadget.h"
+#include "runtime/window/display_scale.h"
 
 namespace {
 
 constexpr int32_t kBorderExtra = 4;  // the client edge or dialog frame adds 2 pixels each side
 
-bool gDragRead = false;           // the drag thresholds are read by the first ImageGadgetCreate
-int32_t gDragX = 0;               // SM_CXDRAG
-int32_t gDragY = 0;               // SM_CYDRAG
-WNDPROC gStaticProc = nullptr;    // the STATIC class procedure every image gadget passes on to
+bool gDragRead = false;              // the drag thresholds are read by the first ImageGadgetCreate
+int32_t gDragX = 0;                  // SM_CXDRAG
+int32_t gDragY = 0;                  // SM_CYDRAG
+WNDPROC gStaticProc = nullptr;       // the STATIC class procedure every image gadget passes on to
 bool gRightDoubleClickMark = false;  // swallows the release that follows a right double click
 
 void releaseData(GadgetObject* gadget) {
@@ -238,8 +238,7 @@ int64_t ImageGadgetCreate(ObjectNumber number, int32_t x, int32_t y, int32_t wid
         return 0;
     }
     HWND control = ::CreateWindowExW(extendedStyle, L"STATIC", nullptr, style, x, y, width, height, state->parent,
-                                     reinterpret_cast<HMENU>(static_cast<intptr_t>(-1)), RuntimeModule(),
-                                     nullptr);
+                                     reinterpret_cast<HMENU>(static_cast<intptr_t>(-1)), RuntimeModule(), nullptr);
     if (control == nullptr) {
         return 0;
     }

@@ -30,7 +30,7 @@ constexpr uint8_t kKeyDown = 0x80;
 constexpr DWORD kDirectInputVersion = 0x0700;
 constexpr DWORD kKeyObjectType = 0x8000000C;  // DIDFT_BUTTON | DIDFT_OPTIONAL; instance above bit 8
 constexpr DWORD kCooperativeFlags = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY;  // 0x16
-constexpr DWORD kCooperativeFallback = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;                 // 0x06
+constexpr DWORD kCooperativeFallback = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;                // 0x06
 
 static_assert(sizeof(DIOBJECTDATAFORMAT) == 24, "data format object entries are 24 bytes");
 static_assert(sizeof(DIDATAFORMAT) == 32, "the data format record is 32 bytes");
@@ -38,25 +38,25 @@ static_assert(sizeof(DIDATAFORMAT) == 32, "the data format record is 32 bytes");
 using DirectInputCreateExProc = HRESULT(WINAPI*)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
 
 struct DirectInputShared {
-    HMODULE library;          // "DINPUT.DLL" while the object exists
-    IDirectInput7A* object;   // the process's one DirectInput 7 interface, or null
-    int32_t references;       // DirectInputRef calls not yet matched by DirectInputUnref
+    HMODULE library;         // "DINPUT.DLL" while the object exists
+    IDirectInput7A* object;  // the process's one DirectInput 7 interface, or null
+    int32_t references;      // DirectInputRef calls not yet matched by DirectInputUnref
 };
 
 struct KeyboardState {
-    IDirectInputDevice7A* device;  // the system keyboard; null until KeyboardInit succeeds
-    DIOBJECTDATAFORMAT* objects;   // the format's 256 key entries, built once from the runtime heap
-    DIDATAFORMAT format;           // the standard 256-byte keyboard format over objects
-    KeyboardPhase phase;           // how far the device has got
-    bool initialised;              // KeyboardInit ran and holds a DirectInput reference
-    HWND cooperativeWindow;        // window the device was last given as its cooperative window
-    bool unsettled;                // the device was taken anew and no keys have been ignored since
-    uint8_t keyState[kKeyCount];   // last successful snapshot, ignored keys up; bit 7 set = key down
-    uint8_t keyLatch[kKeyCount];   // 1 = KeyReleased saw the key down and has not reported it up
-    uint8_t keyIgnored[kKeyCount]; // 1 = went down while the window was not in front; up until seen up
+    IDirectInputDevice7A* device;          // the system keyboard; null until KeyboardInit succeeds
+    DIOBJECTDATAFORMAT* objects;           // the format's 256 key entries, built once from the runtime heap
+    DIDATAFORMAT format;                   // the standard 256-byte keyboard format over objects
+    KeyboardPhase phase;                   // how far the device has got
+    bool initialised;                      // KeyboardInit ran and holds a DirectInput reference
+    HWND cooperativeWindow;                // window the device was last given as its cooperative window
+    bool unsettled;                        // the device was taken anew and no keys have been ignored since
+    uint8_t keyState[kKeyCount];           // last successful snapshot, ignored keys up; bit 7 set = key down
+    uint8_t keyLatch[kKeyCount];           // 1 = KeyReleased saw the key down and has not reported it up
+    uint8_t keyIgnored[kKeyCount];         // 1 = went down while the window was not in front; up until seen up
     uint8_t ignoredVirtualKey[kKeyCount];  // that key's virtual key, which must be up too; 0 if none
-    HKL letterLayout;              // keyboard layout letterKeys were found in
-    uint8_t letterKeys[kLetterCount];  // position of the key labelled A to Z there; 0 if none
+    HKL letterLayout;                      // keyboard layout letterKeys were found in
+    uint8_t letterKeys[kLetterCount];      // position of the key labelled A to Z there; 0 if none
 };
 
 DirectInputShared gDirectInput;
@@ -116,11 +116,22 @@ void releaseDevice() {
 // WINE: MapVirtualKeyW gives the arrows and the keys above them without E0.
 bool isExtendedVirtualKey(int32_t virtualKey) {
     switch (virtualKey) {
-        case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
-        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
-        case VK_INSERT: case VK_DELETE: case VK_DIVIDE:
-        case VK_LWIN: case VK_RWIN: case VK_APPS:
-        case VK_RCONTROL: case VK_RMENU: {
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_END:
+        case VK_HOME:
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_INSERT:
+        case VK_DELETE:
+        case VK_DIVIDE:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_APPS:
+        case VK_RCONTROL:
+        case VK_RMENU: {
             return true;
         }
         default: {

@@ -16,7 +16,7 @@ namespace {
 constexpr GLenum kTextureRectangle = 0x84F5;  // GL_TEXTURE_RECTANGLE_ARB
 constexpr int32_t kDepthBits = 32;
 constexpr int32_t kTextureGrowthStep = 64;
-constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  // 0x56000000
+constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;       // 0x56000000
 constexpr UINT kResizeFlags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;  // 0x216
 constexpr const wchar_t* kSubclassedProperty = L"tw_openglsize";
 // The procedure each parent had before ScreenParentProc, kept per window: surfaces opened in
@@ -45,25 +45,25 @@ struct OpenGlLibrary {
 };
 
 struct ScreenState {
-    HWND parentWindow;             // window of the last successful open; the keyboard's window
-    HWND childWindow;              // the surface's own child window
-    HDC deviceContext;             // the child's device context; null = no surface open
-    HGLRC renderingContext;        // OpenGL context on deviceContext
-    WNDPROC childPreviousProc;     // procedure ScreenChildProc replaced on the child
-    WNDPROC parentPreviousProc;    // procedure ScreenParentProc replaced on the last parent
-    HWND parentSubclassed;         // that last parent, whose procedure needs no property look-up
-    int32_t x;                     // child position in the parent's client area
+    HWND parentWindow;           // window of the last successful open; the keyboard's window
+    HWND childWindow;            // the surface's own child window
+    HDC deviceContext;           // the child's device context; null = no surface open
+    HGLRC renderingContext;      // OpenGL context on deviceContext
+    WNDPROC childPreviousProc;   // procedure ScreenChildProc replaced on the child
+    WNDPROC parentPreviousProc;  // procedure ScreenParentProc replaced on the last parent
+    HWND parentSubclassed;       // that last parent, whose procedure needs no property look-up
+    int32_t x;                   // child position in the parent's client area
     int32_t y;
-    int32_t logicalWidth;          // size given at open; the projection always uses it
+    int32_t logicalWidth;  // size given at open; the projection always uses it
     int32_t logicalHeight;
-    int32_t depth;                 // bits per pixel recorded at open
-    int32_t stretch;               // non-zero: follow the parent's client area
-    int32_t rightMargin;           // pixels kept free right of a stretched surface
-    int32_t bottomMargin;          // pixels kept free below a stretched surface
-    int32_t syncMode;              // swap-interval mode given at open
-    int32_t windowedFlag;          // 1 once any open has run; never cleared
-    GLenum textureTarget;          // texture target enabled on the context
-    ScreenCloseHook closeHook;     // called first by ScreenClose; empty in this program
+    int32_t depth;                    // bits per pixel recorded at open
+    int32_t stretch;                  // non-zero: follow the parent's client area
+    int32_t rightMargin;              // pixels kept free right of a stretched surface
+    int32_t bottomMargin;             // pixels kept free below a stretched surface
+    int32_t syncMode;                 // swap-interval mode given at open
+    int32_t windowedFlag;             // 1 once any open has run; never cleared
+    GLenum textureTarget;             // texture target enabled on the context
+    ScreenCloseHook closeHook;        // called first by ScreenClose; empty in this program
     ScreenRawInputHook rawInputHook;  // receives WM_INPUT of the parent; empty in this program
     ScreenActivateHook activateHook;  // told when the parent becomes the active window
 };
@@ -90,7 +90,8 @@ bool loadOpenGl() {
     gGl.openGl = SystemLibraryLoad(L"OPENGL32.DLL");
     gGl.glu = SystemLibraryLoad(L"GLU32.DLL");
     HMODULE gl = gGl.openGl;
-    const bool complete = gl != nullptr && gGl.glu != nullptr && SystemLibraryEntry(gl, "glClear", gGl.clear) &&
+    const bool complete =
+        gl != nullptr && gGl.glu != nullptr && SystemLibraryEntry(gl, "glClear", gGl.clear) &&
         SystemLibraryEntry(gl, "glDeleteTextures", gGl.deleteTextures) &&
         SystemLibraryEntry(gl, "glDepthFunc", gGl.depthFunc) && SystemLibraryEntry(gl, "glEnable", gGl.enable) &&
         SystemLibraryEntry(gl, "glLoadIdentity", gGl.loadIdentity) &&
@@ -141,8 +142,8 @@ void setUpGlState(int32_t width, int32_t height) {
 }
 
 void applySwapInterval(int32_t syncMode) {
-    auto swapInterval = reinterpret_cast<SwapIntervalProc>(
-        reinterpret_cast<void*>(gGl.getProcAddress("wglSwapIntervalEXT")));
+    auto swapInterval =
+        reinterpret_cast<SwapIntervalProc>(reinterpret_cast<void*>(gGl.getProcAddress("wglSwapIntervalEXT")));
     if (swapInterval == nullptr) {
         return;
     }
@@ -285,8 +286,8 @@ int32_t ScreenOpenInWindow(HWND window, int32_t x, int32_t y, int32_t width, int
     return ScreenOpen(window, x, y, width, height, 0, 0, 0, 1);
 }
 
-int32_t ScreenOpenInWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height,
-                           int32_t stretch, int32_t rightMargin, int32_t bottomMargin) {
+int32_t ScreenOpenInWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stretch,
+                           int32_t rightMargin, int32_t bottomMargin) {
     return ScreenOpen(window, x, y, width, height, stretch, rightMargin, bottomMargin, 1);
 }
 

@@ -36,8 +36,8 @@ void ScreenLibraryEnd();
 // Opens a surface at x, y with the given size inside window; 1 on success, 0 on failure. The
 // eight-argument form can stretch the surface over the parent's client area less the margins.
 int32_t ScreenOpenInWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height);
-int32_t ScreenOpenInWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height,
-                           int32_t stretch, int32_t rightMargin, int32_t bottomMargin);
+int32_t ScreenOpenInWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stretch,
+                           int32_t rightMargin, int32_t bottomMargin);
 // The common open behind both forms (which pass syncMode 1): syncMode 0 swaps without waiting for
 // the vertical retrace, 1 and 2 wait for one retrace, anything else keeps the driver's setting.
 int32_t ScreenOpen(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stretch,

@@ -10,9 +10,9 @@
 #include "runtime/core/process.h"
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
+#include "runtime/requester/requester.h"
 #include "runtime/window/display_scale.h"
 #include "runtime/window/window.h"
-#include "runtime/requester/requester.h"
 
 namespace {
 
@@ -30,15 +30,15 @@ constexpr UINT kClassicMetricsSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWi
 constexpr int64_t kMaxResultLength = INT32_MAX / 2 - 8;
 
 struct InputRequesterState {
-    HFONT font;             // dialog font, made by the first call and kept for the process
-    int done;               // 0 while a dialog runs, 1 once its window is destroyed
-    HWND owner;             // the dialog's owner, or null
-    int ownerDisabled;      // 1 when this requester disabled the owner itself
-    int restored;           // 1 once the owner and the thread's windows have been given back
-    HWND dialog;            // the current dialog window, null once destroyed
-    HWND label;             // prompt label of the current dialog
-    HWND field;             // text field of the current dialog
-    HWND button;            // OK button of the current dialog
+    HFONT font;         // dialog font, made by the first call and kept for the process
+    int done;           // 0 while a dialog runs, 1 once its window is destroyed
+    HWND owner;         // the dialog's owner, or null
+    int ownerDisabled;  // 1 when this requester disabled the owner itself
+    int restored;       // 1 once the owner and the thread's windows have been given back
+    HWND dialog;        // the current dialog window, null once destroyed
+    HWND label;         // prompt label of the current dialog
+    HWND field;         // text field of the current dialog
+    HWND button;        // OK button of the current dialog
 };
 
 // What the window procedure fills on confirmation; its address is in the dialog's user data.
@@ -111,12 +111,12 @@ void closeDialog(HWND window) {
     ::DestroyWindow(window);
 }
 
-HWND createControl(HWND dialog, DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style,
-                   int x, int y, int width, int height, int id) {
-    HWND control = ::CreateWindowExW(exStyle, className, text, style, static_cast<int>(ScaleX(x)),
-                                     static_cast<int>(ScaleY(y)), static_cast<int>(ScaleX(width)),
-                                     static_cast<int>(ScaleY(height)), dialog,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), moduleInstance(), nullptr);
+HWND createControl(HWND dialog, DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style, int x, int y,
+                   int width, int height, int id) {
+    HWND control =
+        ::CreateWindowExW(exStyle, className, text, style, static_cast<int>(ScaleX(x)), static_cast<int>(ScaleY(y)),
+                          static_cast<int>(ScaleX(width)), static_cast<int>(ScaleY(height)), dialog,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), moduleInstance(), nullptr);
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(gInput.font), TRUE);
     return control;
 }
@@ -126,8 +126,8 @@ HWND createDialog(const wchar_t* title, const wchar_t* prompt, const wchar_t* de
     const int height = static_cast<int>(ScaleY(130));
     const int x = ::GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
     const int y = ::GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-    HWND dialog = ::CreateWindowExW(0, kClassName, title, kDialogStyle, x, y, width, height, gInput.owner,
-                                    nullptr, moduleInstance(), nullptr);
+    HWND dialog = ::CreateWindowExW(0, kClassName, title, kDialogStyle, x, y, width, height, gInput.owner, nullptr,
+                                    moduleInstance(), nullptr);
     if (dialog == nullptr) {
         return nullptr;
     }

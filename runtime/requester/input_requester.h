@@ -10,7 +10,6 @@
 // not shown) is written at byte offset position of the temporary string stack, and the stack's
 // position is left on its terminator. Returns the text there, valid until the next reservation.
 // The arguments may themselves live on the stack at or after position: they are copied first.
-wchar_t* InputBoxShow(const wchar_t* title, const wchar_t* prompt, const wchar_t* defaultText,
-                      int64_t position);
+wchar_t* InputBoxShow(const wchar_t* title, const wchar_t* prompt, const wchar_t* defaultText, int64_t position);
 
 LRESULT CALLBACK InputBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

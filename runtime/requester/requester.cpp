@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr DWORD kCommonControlClasses = ICC_TAB_CLASSES | ICC_HOTKEY_CLASS | ICC_DATE_CLASSES |
-                                        ICC_USEREX_CLASSES | ICC_INTERNET_CLASSES;  // 0xB48
+constexpr DWORD kCommonControlClasses =
+    ICC_TAB_CLASSES | ICC_HOTKEY_CLASS | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_INTERNET_CLASSES;  // 0xB48
 
 struct RequesterState {
     RequesterWindowRecord* records;  // touched windows of every thread, newest first

@@ -17,8 +17,8 @@ constexpr int32_t kKeyCharacters = 128;
 constexpr int32_t kCoalescedCodesBelow = 65536;
 constexpr int64_t kAny = -1;
 
-EventState* gEvents = nullptr;          // the one event state
-StringMap* gBindingTable = nullptr;     // "code:window:object" → BindingElement
+EventState* gEvents = nullptr;       // the one event state
+StringMap* gBindingTable = nullptr;  // "code:window:object" → BindingElement
 
 // A binding list being walked by BindingDispatch: the node it calls next. Callbacks may remove any
 // bindings, so freeing a node moves every walk that was to call it on to the node after it.
@@ -32,11 +32,11 @@ BindingWalk* gWalks = nullptr;  // innermost walk in progress
 // a release asked for meanwhile waits until they end. A take under them makes the taken event the
 // one that is current again afterwards.
 struct EventDispatch {
-    CurrentEvent restore;     // made current when the bindings end
-    void* data;               // the data they see
+    CurrentEvent restore;  // made current when the bindings end
+    void* data;            // the data they see
     EventDataRelease release;
-    bool releaseAfter;        // release the data when they end
-    EventDispatch* outer;     // the dispatch whose callback started this one
+    bool releaseAfter;     // release the data when they end
+    EventDispatch* outer;  // the dispatch whose callback started this one
 };
 EventDispatch* gDispatches = nullptr;  // innermost dispatch in progress
 
@@ -225,8 +225,8 @@ int32_t EventTake() {
     releaseData(data, release);
     EventRecord* record = gEvents->head;
     if (record != nullptr) {
-        current = CurrentEvent{record->code, record->window, record->object, record->type, record->data,
-                               record->dataRelease};
+        current =
+            CurrentEvent{record->code, record->window, record->object, record->type, record->data, record->dataRelease};
         gEvents->head = record->next;
         if (gEvents->head == nullptr) {
             gEvents->tail = nullptr;
@@ -247,9 +247,7 @@ int32_t EventTake() {
     return code;
 }
 
-int32_t EventPeek() {
-    return gEvents != nullptr && gEvents->head != nullptr ? gEvents->head->code : 0;
-}
+int32_t EventPeek() { return gEvents != nullptr && gEvents->head != nullptr ? gEvents->head->code : 0; }
 
 int32_t EventPeek(int64_t* object, int64_t* window, int64_t* type) {
     if (gEvents == nullptr || gEvents->head == nullptr) {

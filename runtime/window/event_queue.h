@@ -71,7 +71,7 @@ struct BindingElement {
     int64_t window;
 };
 
-void EventStateCreate();   // portable part of EventQueueInit: event state and binding table
+void EventStateCreate();  // portable part of EventQueueInit: event state and binding table
 EventState* EventStateGet();
 StringMap* BindingTableGet();
 

@@ -30,8 +30,8 @@ void EventQueueInit() {
     windowClass.hbrBackground = kButtonFaceBrush;
     windowClass.lpszClassName = kClassName;
     ::RegisterClassW(&windowClass);
-    gPostEvent.window = ::CreateWindowExW(0, kClassName, L"", WS_CAPTION, 0, 0, 1, 1, nullptr, nullptr, instance,
-                                          nullptr);
+    gPostEvent.window =
+        ::CreateWindowExW(0, kClassName, L"", WS_CAPTION, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
     gPostEvent.message = ::RegisterWindowMessageW(L"TW_PostEventMessage");
     EventStateCreate();
 }

@@ -69,7 +69,8 @@ uint32_t MapHash(const char16_t* key, bool caseInsensitive) {
 namespace {
 
 int32_t textBucket(const StringMap* map, const char16_t* key) {
-    return static_cast<int32_t>(MapHash(key, (map->flags & kMapCaseInsensitive) != 0) % static_cast<uint32_t>(map->bucketCount));
+    return static_cast<int32_t>(MapHash(key, (map->flags & kMapCaseInsensitive) != 0) %
+                                static_cast<uint32_t>(map->bucketCount));
 }
 
 // A negative key must still land on a bucket, so the remainder is taken non-negative.
@@ -334,9 +335,7 @@ namespace {
 
 // Container table operations. A copy keeps each chain's order, so that of two entries with one
 // key the newer is still found first.
-void* createForTable(int64_t elementSize) {
-    return MapCreate(elementSize, 0, nullptr, nullptr, kTableBucketCount);
-}
+void* createForTable(int64_t elementSize) { return MapCreate(elementSize, 0, nullptr, nullptr, kTableBucketCount); }
 
 // Adds a chain's entries oldest first, so the copy's chain has the source's order.
 bool copyChain(StringMap* copy, const StringMap* source, MapEntry* head) {

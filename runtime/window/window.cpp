@@ -20,19 +20,19 @@ constexpr int32_t kWindowGrowthStep = 16;
 constexpr int32_t kAcceleratorCount = 2;
 
 struct WindowFacility {
-    ObjectRegistry* registry;     // windows by number
-    HICON icon;                   // the program's icon resource 1, or null without one
-    HCURSOR cursor;               // the standard arrow
-    WindowMessageState* message;  // parameters of the last message taken by the pump
-    WindowGadgetListHook gadgetListHook;          // set by the gadget facility, else null
-    WindowControlNotifyHook controlNotifyHook;    // set by the gadget facility, else null
+    ObjectRegistry* registry;                   // windows by number
+    HICON icon;                                 // the program's icon resource 1, or null without one
+    HCURSOR cursor;                             // the standard arrow
+    WindowMessageState* message;                // parameters of the last message taken by the pump
+    WindowGadgetListHook gadgetListHook;        // set by the gadget facility, else null
+    WindowControlNotifyHook controlNotifyHook;  // set by the gadget facility, else null
 };
 
 WindowFacility gWindow;
 
 struct DwmAnswer {
-    bool asked;      // the first call has run
-    int32_t extra;   // 5 under desktop composition, else 0
+    bool asked;     // the first call has run
+    int32_t extra;  // 5 under desktop composition, else 0
 };
 
 DwmAnswer gDwm;
@@ -120,8 +120,8 @@ void WindowInit() {
     gWindow.registry = RegistryCreate(sizeof(WindowRecord), kWindowGrowthStep, WindowClose);
     gWindow.message = static_cast<WindowMessageState*>(StateRecordCreate(sizeof(WindowMessageState), nullptr));
     // Loaded unshared so that WindowEnd may destroy it.
-    gWindow.icon = static_cast<HICON>(
-        ::LoadImageW(programInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    gWindow.icon =
+        static_cast<HICON>(::LoadImageW(programInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     gWindow.cursor = ::LoadCursorW(nullptr, IDC_ARROW);
 }
 
@@ -175,9 +175,9 @@ int64_t WindowOpen(ObjectNumber number, int32_t x, int32_t y, int32_t width, int
         top = static_cast<int>(ScaleY(y));
     }
 
-    HWND window = ::CreateWindowExW(extendedStyle, className, title != nullptr ? title : L"", flags & ~kWindowNotStyleBits, left, top,
-                                    frame.right - frame.left, frame.bottom - frame.top, parent, nullptr,
-                                    programInstance(), nullptr);
+    HWND window = ::CreateWindowExW(extendedStyle, className, title != nullptr ? title : L"",
+                                    flags & ~kWindowNotStyleBits, left, top, frame.right - frame.left,
+                                    frame.bottom - frame.top, parent, nullptr, programInstance(), nullptr);
     if (window == nullptr) {
         ::UnregisterClassW(className, programInstance());
         RegistryRelease(gWindow.registry, number);

@@ -17,7 +17,7 @@ constexpr LRESULT kNotHandled = static_cast<LRESULT>(-791621423);  // 0xFFFFFFFF
 constexpr wchar_t kWindowIdProperty[] = L"TW_WindowID";  // a window's number + 1
 constexpr wchar_t kGadgetIdProperty[] = L"TW_ID";        // a gadget control's number
 constexpr wchar_t kDropAcceptProperty[] = L"TW_DropAccept";
-constexpr wchar_t kFocusProperty[] = L"TW_Focus";        // control focused when the window lost activation
+constexpr wchar_t kFocusProperty[] = L"TW_Focus";  // control focused when the window lost activation
 constexpr wchar_t kMdiProperty[] = L"TW_MDI_Gadget";
 constexpr wchar_t kHotkeyProperty[] = L"TW_Hotkey";
 
@@ -30,19 +30,19 @@ constexpr int32_t kPositionDefault = -65535;
 // Window flags. Bits not named here are Win32 window styles and pass through to the window.
 constexpr uint32_t kWindowCentreScreen = 0x00000001;
 constexpr uint32_t kWindowCentreParent = 0x00000002;
-constexpr uint32_t kWindowTool = 0x00000004;           // tool window with a caption, no min/max
-constexpr uint32_t kWindowNoGadgetList = 0x00000008;   // do not become the current gadget list
-constexpr uint32_t kWindowMaximized = 0x01000000;      // WS_MAXIMIZE
+constexpr uint32_t kWindowTool = 0x00000004;          // tool window with a caption, no min/max
+constexpr uint32_t kWindowNoGadgetList = 0x00000008;  // do not become the current gadget list
+constexpr uint32_t kWindowMaximized = 0x01000000;     // WS_MAXIMIZE
 constexpr uint32_t kWindowNoActivate = 0x02000000;
 constexpr uint32_t kWindowHidden = 0x10000000;
-constexpr uint32_t kWindowMinimized = 0x20000000;      // WS_MINIMIZE
-constexpr uint32_t kWindowCaption = 0x00C00000;        // WS_CAPTION
-constexpr uint32_t kWindowSystemMenu = 0x00080000;     // WS_SYSMENU
-constexpr uint32_t kWindowSizingBorder = 0x00040000;   // WS_THICKFRAME
+constexpr uint32_t kWindowMinimized = 0x20000000;     // WS_MINIMIZE
+constexpr uint32_t kWindowCaption = 0x00C00000;       // WS_CAPTION
+constexpr uint32_t kWindowSystemMenu = 0x00080000;    // WS_SYSMENU
+constexpr uint32_t kWindowSizingBorder = 0x00040000;  // WS_THICKFRAME
 constexpr uint32_t kWindowMinimizeBox = 0x00020000;
 constexpr uint32_t kWindowMaximizeBox = 0x00010000;
-constexpr uint32_t kWindowPopup = 0x80000000;          // WS_POPUP
-constexpr uint32_t kWindowFlagsDefault = 0x00C80000;   // caption and system menu
+constexpr uint32_t kWindowPopup = 0x80000000;         // WS_POPUP
+constexpr uint32_t kWindowFlagsDefault = 0x00C80000;  // caption and system menu
 // The runtime's own low bits, masked off before the style reaches the system.
 constexpr uint32_t kWindowRuntimeBits = kWindowCentreScreen | kWindowCentreParent | kWindowTool;
 // Everything masked off the style a window is created with (kWindowNoActivate is acted on instead).
@@ -83,11 +83,11 @@ struct WindowRecord {
     uint16_t minimumHeight;
     uint16_t maximumWidth;
     uint16_t maximumHeight;
-    int32_t minimizedOrMaximized;   // 1 while minimised or maximised
-    int32_t creationComplete;       // move and size events flow only once this is 1
+    int32_t minimizedOrMaximized;  // 1 while minimised or maximised
+    int32_t creationComplete;      // move and size events flow only once this is 1
     int32_t reservedB[2];
-    int32_t defaultErase;           // paint the background with the button-face colour
-    int32_t reservedC;              // -1 after WindowOpen
+    int32_t defaultErase;  // paint the background with the button-face colour
+    int32_t reservedC;     // -1 after WindowOpen
 };
 
 // Parameters of the last message taken by the pump (both 0 after a runtime event).

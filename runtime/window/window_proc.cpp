@@ -16,11 +16,11 @@ namespace {
 
 constexpr UINT kTrayMessage = 12501;
 constexpr UINT kGadgetMessage = 13120;
-constexpr DWORD kWakeMask = 0x5FF;  // QS_ALLINPUT without raw input
-constexpr UINT kEditGetOptions = 0x44E;  // EM_GETOPTIONS
+constexpr DWORD kWakeMask = 0x5FF;          // QS_ALLINPUT without raw input
+constexpr UINT kEditGetOptions = 0x44E;     // EM_GETOPTIONS
 constexpr LRESULT kReadOnlyOption = 0x800;  // ECO_READONLY
-constexpr WPARAM kCuesShow = 0x30002;  // UIS_CLEAR of UISF_HIDEFOCUS | UISF_HIDEACCEL
-constexpr WPARAM kCuesHide = 0x30001;  // UIS_SET of the same
+constexpr WPARAM kCuesShow = 0x30002;       // UIS_CLEAR of UISF_HIDEFOCUS | UISF_HIDEACCEL
+constexpr WPARAM kCuesHide = 0x30001;       // UIS_SET of the same
 
 // The runtime window that owns a message's target window.
 struct Owner {
@@ -275,11 +275,21 @@ void onCommand(HWND window, const Owner& owner, WPARAM wParam, LPARAM lParam) {
 void onTrayNotify(HWND window, const Owner& owner, WPARAM wParam, LPARAM lParam) {
     int64_t type;
     switch (lParam) {
-        case WM_LBUTTONDOWN: type = 0; break;
-        case WM_RBUTTONDOWN: type = 1; break;
-        case WM_LBUTTONDBLCLK: type = 2; break;
-        case WM_RBUTTONDBLCLK: type = 3; break;
-        default: type = -1; break;
+        case WM_LBUTTONDOWN:
+            type = 0;
+            break;
+        case WM_RBUTTONDOWN:
+            type = 1;
+            break;
+        case WM_LBUTTONDBLCLK:
+            type = 2;
+            break;
+        case WM_RBUTTONDBLCLK:
+            type = 3;
+            break;
+        default:
+            type = -1;
+            break;
     }
     if (type >= 0) {
         EventPost(kEventTrayNotify, static_cast<int64_t>(wParam), owner.number, type);

@@ -50,18 +50,19 @@ Figures measure() {
 }
 
 void report(const char* label, int renders, const Figures& figures) {
-    std::printf("%s after %d renders (%.0f s): working set %.2f MiB, private %.2f MiB, GDI objects %lu, "
-                "USER objects %lu\n",
-                label, renders, ::GetTickCount64() / 1000.0 - gStartSeconds, figures.workingSet / 1048576.0,
-                figures.privateBytes / 1048576.0,
-                static_cast<unsigned long>(figures.gdiObjects), static_cast<unsigned long>(figures.userObjects));
+    std::printf(
+        "%s after %d renders (%.0f s): working set %.2f MiB, private %.2f MiB, GDI objects %lu, "
+        "USER objects %lu\n",
+        label, renders, ::GetTickCount64() / 1000.0 - gStartSeconds, figures.workingSet / 1048576.0,
+        figures.privateBytes / 1048576.0, static_cast<unsigned long>(figures.gdiObjects),
+        static_cast<unsigned long>(figures.userObjects));
     std::fflush(stdout);
 }
 
 int rendersWanted() {
     const char* text = std::getenv("WHIRLWAY_ENDURANCE_RENDERS");
     const char* soak = std::getenv("WHIRLWAY_SOAK");
-    const int renders = text != nullptr                                ? std::atoi(text)
+    const int renders = text != nullptr                                  ? std::atoi(text)
                         : soak != nullptr && std::strcmp(soak, "1") == 0 ? kSoakRenders
                                                                          : kDefaultRenders;
     return renders > kBaselineRenders ? renders : kDefaultRenders;

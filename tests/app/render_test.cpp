@@ -18,14 +18,14 @@ namespace {
 
 // What the thread's windows go through while pictures change, seen by hooks on the thread.
 struct PictureWatch {
-    HWND window = nullptr;      // window 0
-    RECT picture = {};          // gadget 0's rectangle in window 0's client coordinates
-    bool rendering = false;     // inside RenderPicture
-    int erasesOverPicture = 0;  // WM_ERASEBKGND of window 0 whose device context reaches the picture
-    int gadgetErases = 0;       // WM_ERASEBKGND of gadget 0: a new picture would not come in one blit
-    int staticsCreated = 0;     // STATIC controls created
-    int gadgetPaints = 0;       // WM_PAINT handled by gadget 0, sent or taken from the queue
-    int paintsInsideRender = 0; // of those, painted before RenderPicture returned
+    HWND window = nullptr;       // window 0
+    RECT picture = {};           // gadget 0's rectangle in window 0's client coordinates
+    bool rendering = false;      // inside RenderPicture
+    int erasesOverPicture = 0;   // WM_ERASEBKGND of window 0 whose device context reaches the picture
+    int gadgetErases = 0;        // WM_ERASEBKGND of gadget 0: a new picture would not come in one blit
+    int staticsCreated = 0;      // STATIC controls created
+    int gadgetPaints = 0;        // WM_PAINT handled by gadget 0, sent or taken from the queue
+    int paintsInsideRender = 0;  // of those, painted before RenderPicture returned
 };
 
 PictureWatch* gWatch = nullptr;

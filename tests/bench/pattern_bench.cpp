@@ -25,9 +25,8 @@ void patternFullPicture(benchmark::State& state) {
     }
     const auto pixels = static_cast<double>(size) * size;
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pixels));
-    state.counters["ns_per_pixel"] =
-        benchmark::Counter(pixels * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_pixel"] = benchmark::Counter(pixels * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(patternFullPicture)->Unit(benchmark::kMillisecond);

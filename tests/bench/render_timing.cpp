@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
     PumpMessages();
     std::printf("median ms per frame of %d, 512 x 512, image 0 and gadget 0 in a real window%s\n", frames,
                 withScreen ? " with the windowed screen open" : "");
-    std::printf("%-26s %-11s %10s %10s %10s %10s %9s %9s %10s %9s\n", "picture", "ms/frame", "linked pow",
-                "chosen pow", "render", "no pixels", "speed-up", "vs chosen", "fill only", "in image");
+    std::printf("%-26s %-11s %10s %10s %10s %10s %9s %9s %10s %9s\n", "picture", "ms/frame", "linked pow", "chosen pow",
+                "render", "no pixels", "speed-up", "vs chosen", "fill only", "in image");
     struct Case {
         const char* name;
         uint8_t centred;
@@ -236,10 +236,10 @@ int main(int argc, char** argv) {
                     linked.renderMs, chosen.renderMs, fast.renderMs, empty.renderMs, linked.renderMs / fast.renderMs,
                     chosen.renderMs / fast.renderMs, plain.renderMs, inImage.renderMs);
         std::printf("%-26s %-11s %10.2f %10.2f %10.2f %10.2f %8.1fx %8.1fx %10.2f %9.2f\n", "", "thread cpu",
-                    linked.cpuMs, chosen.cpuMs, fast.cpuMs, empty.cpuMs, linked.cpuMs / fast.cpuMs, chosen.cpuMs / fast.cpuMs,
-                    plain.cpuMs, inImage.cpuMs);
-        std::printf("%-26s %-11s %10.2f (median wall time to handle the messages a render leaves)\n", "",
-                    "painting", fast.paintMs);
+                    linked.cpuMs, chosen.cpuMs, fast.cpuMs, empty.cpuMs, linked.cpuMs / fast.cpuMs,
+                    chosen.cpuMs / fast.cpuMs, plain.cpuMs, inImage.cpuMs);
+        std::printf("%-26s %-11s %10.2f (median wall time to handle the messages a render leaves)\n", "", "painting",
+                    fast.paintMs);
     }
     timeFramePieces(frames * 4);
     RuntimeEnd();

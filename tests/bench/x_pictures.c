@@ -23,10 +23,10 @@ static double nowSeconds(void) {
 }
 
 /* FNV-1a over the picture's rows. */
-static uint64_t pictureHash(const XImage *image) {
+static uint64_t pictureHash(const XImage* image) {
     uint64_t hash = 1469598103934665603ull;
     for (int y = 0; y < image->height; ++y) {
-        const uint32_t *row = (const uint32_t *)(image->data + (size_t)y * image->bytes_per_line);
+        const uint32_t* row = (const uint32_t*)(image->data + (size_t)y * image->bytes_per_line);
         for (int x = 0; x < image->width; ++x) {
             hash = (hash ^ (row[x] & 0xFFFFFFu)) * 1099511628211ull;
         }
@@ -34,14 +34,14 @@ static uint64_t pictureHash(const XImage *image) {
     return hash;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: %s WINDOW_ID SECONDS\n", argv[0]);
         return 2;
     }
     const Window window = (Window)strtoul(argv[1], NULL, 0);
     const double seconds = atof(argv[2]);
-    Display *display = XOpenDisplay(NULL);
+    Display* display = XOpenDisplay(NULL);
     int damageEvent = 0;
     int damageError = 0;
     if (!display || !XDamageQueryExtension(display, &damageEvent, &damageError) || !XShmQueryExtension(display)) {
@@ -54,7 +54,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     XShmSegmentInfo segment = {0};
-    XImage *image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, NULL, &segment,
+    XImage* image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, NULL, &segment,
                                     attributes.width, attributes.height);
     segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * image->height, IPC_CREAT | 0600);
     segment.shmaddr = image->data = shmat(segment.shmid, NULL, 0);
@@ -76,7 +76,7 @@ int main(int argc, char **argv) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == damageEvent + XDamageNotify) {
-                const XDamageNotifyEvent *damage = (const XDamageNotifyEvent *)&event;
+                const XDamageNotifyEvent* damage = (const XDamageNotifyEvent*)&event;
                 updates += damage->more ? 0 : 1;
                 drawn = 1;
             }

@@ -276,7 +276,8 @@ int main(int argc, char** argv) {
             !parseFlag(argv[5], &parameters.colourMode) || !parseFlag(argv[6], &parameters.originCentred)) {
             return usage();
         }
-        if (argc == 9 && (!parseSize(argv[7], &parameters.pictureWidth) || !parseSize(argv[8], &parameters.pictureHeight))) {
+        if (argc == 9 &&
+            (!parseSize(argv[7], &parameters.pictureWidth) || !parseSize(argv[8], &parameters.pictureHeight))) {
             return usage();
         }
         return writePicture(parameters, argv[2]);

@@ -34,8 +34,8 @@ struct Operation {
 };
 
 constexpr int kCallbacks = 4;
-constexpr int kDeepest = 2;    // callbacks act this many dispatches deep, deeper they only record
-constexpr int kMostBinds = 8;  // per run, so that nested dispatches stay small
+constexpr int kDeepest = 2;         // callbacks act this many dispatches deep, deeper they only record
+constexpr int kMostBinds = 8;       // per run, so that nested dispatches stay small
 constexpr size_t kMostNotes = 600;  // per operation: beyond them callbacks only record, for speed
 constexpr int64_t kNone = -1;
 
@@ -101,11 +101,13 @@ void realCallback() {
         --gReal.depth;
     }
 }
-constexpr BindingCallback kRealCallbacks[kCallbacks] = {realCallback<0>, realCallback<1>, realCallback<2>, realCallback<3>};
+constexpr BindingCallback kRealCallbacks[kCallbacks] = {realCallback<0>, realCallback<1>, realCallback<2>,
+                                                        realCallback<3>};
 
 // As the binding operation (not part of the runtime) would add one: at the head of its key's list.
 void realBind(const Operation& op) {
-    const std::string text = std::to_string(op.code) + ":" + std::to_string(op.window) + ":" + std::to_string(op.object);
+    const std::string text =
+        std::to_string(op.code) + ":" + std::to_string(op.window) + ":" + std::to_string(op.object);
     const std::u16string key(text.begin(), text.end());
     auto* element = static_cast<BindingElement*>(MapFind(BindingTableGet(), key.c_str()));
     if (element == nullptr) {
@@ -128,7 +130,8 @@ void realRun(const Operation& op) {
             if (data == nullptr && op.flags == 0) {
                 EventPost(op.code, op.object, op.window, op.type);  // the plain form
             } else {
-                EventPost(op.code, op.object, op.window, op.type, data, data != nullptr ? realRelease : nullptr, op.flags);
+                EventPost(op.code, op.object, op.window, op.type, data, data != nullptr ? realRelease : nullptr,
+                          op.flags);
             }
             break;
         }
@@ -144,8 +147,12 @@ void realRun(const Operation& op) {
             gReal.calls.insert(gReal.calls.end(), {kPeeked, code, object, window, type});
             break;
         }
-        case kPurge: EventPurge(op.code, op.object, op.window, op.type); break;
-        case kPurgeWindow: EventPurgeWindow(op.window); break;
+        case kPurge:
+            EventPurge(op.code, op.object, op.window, op.type);
+            break;
+        case kPurgeWindow:
+            EventPurgeWindow(op.window);
+            break;
         case kBind:
             if (gReal.binds++ < kMostBinds) {
                 realBind(op);
@@ -158,9 +165,14 @@ void realRun(const Operation& op) {
             gReal.calls.insert(gReal.calls.end(), {kRemoved, removed});
             break;
         }
-        case kRemoveWindow: BindingRemoveWindow(op.window); break;
-        case kSuppress: EventStateGet()->suppressed = EventStateGet()->suppressed == 0 ? 1 : 0; break;
-        default: break;
+        case kRemoveWindow:
+            BindingRemoveWindow(op.window);
+            break;
+        case kSuppress:
+            EventStateGet()->suppressed = EventStateGet()->suppressed == 0 ? 1 : 0;
+            break;
+        default:
+            break;
     }
 }
 
@@ -192,7 +204,8 @@ struct Model {
         }
     }
     void call(int callback) {
-        trace.calls.insert(trace.calls.end(), {callback, current.code, current.window, current.object, current.type, current.data});
+        trace.calls.insert(trace.calls.end(),
+                           {callback, current.code, current.window, current.object, current.type, current.data});
         if (gActing && trace.depth < kDeepest && trace.calls.size() < kMostNotes) {
             ++trace.depth;
             run(gActions[callback]);
@@ -207,7 +220,8 @@ struct Model {
         }
         const std::vector<Binding> bindings = found->second.bindings;
         for (const Binding& binding : bindings) {
-            if (bound.count(binding.serial) != 0 && (binding.filter == type || binding.filter == kNone || type == kNone)) {
+            if (bound.count(binding.serial) != 0 &&
+                (binding.filter == type || binding.filter == kNone || type == kNone)) {
                 call(binding.callback);
             }
         }
@@ -230,8 +244,8 @@ struct Model {
         }
         const Event event{op.code, op.window, op.object, op.type, data, op.flags};
         const bool coalesced = !queue.empty() && op.code < 65536 && (op.flags & kEventDeferredBinding) == 0 &&
-                               std::tie(queue.back().code, queue.back().window, queue.back().object, queue.back().type) ==
-                                   std::tie(op.code, op.window, op.object, op.type);
+                               std::tie(queue.back().code, queue.back().window, queue.back().object,
+                                        queue.back().type) == std::tie(op.code, op.window, op.object, op.type);
         const bool releaseAfter = coalesced && queue.back().data != data;
         if (!coalesced) {
             queue.push_back(event);
@@ -305,7 +319,9 @@ struct Model {
     }
     void run(const Operation& op) {
         switch (op.kind) {
-            case kPost: post(op); break;
+            case kPost:
+                post(op);
+                break;
             case kTake: {
                 const int32_t code = take();
                 trace.calls.insert(trace.calls.end(), {kTaken, code});
@@ -325,7 +341,9 @@ struct Model {
                            (op.window == kNone || e.window == op.window) && (op.type == kNone || e.type == op.type);
                 });
                 break;
-            case kPurgeWindow: purge([&](const Event& e) { return e.window == op.window; }); break;
+            case kPurgeWindow:
+                purge([&](const Event& e) { return e.window == op.window; });
+                break;
             case kBind:
                 if (trace.binds++ < kMostBinds) {
                     Element& element = table[{op.code, op.window, op.object}];
@@ -349,8 +367,11 @@ struct Model {
                     element = next;
                 }
                 break;
-            case kSuppress: suppressed = !suppressed; break;
-            default: break;
+            case kSuppress:
+                suppressed = !suppressed;
+                break;
+            default:
+                break;
         }
     }
 };

@@ -33,7 +33,9 @@ struct Model {
     bool hasCurrent() const { return bucket >= 0 && index >= 0; }
     Entry& current() { return buckets[static_cast<size_t>(bucket)][static_cast<size_t>(index)]; }
 
-    static char16_t folded(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit; }
+    static char16_t folded(char16_t unit) {
+        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+    }
     std::u16string keyOf(std::u16string text) const {
         if (caseInsensitive) {
             for (char16_t& unit : text) {
@@ -52,7 +54,9 @@ struct Model {
         }
         return static_cast<int32_t>(hash % static_cast<uint32_t>(bucketCount));
     }
-    bool same(const Entry& a, const Entry& b) const { return integerKeys ? a.integer == b.integer : keyOf(a.text) == keyOf(b.text); }
+    bool same(const Entry& a, const Entry& b) const {
+        return integerKeys ? a.integer == b.integer : keyOf(a.text) == keyOf(b.text);
+    }
 
     Entry* find(const Entry& key) {
         const int32_t at = bucketOf(key);
@@ -202,8 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 checkElement(element, model.find(key));
                 break;
             }
-            case 3: checkElement(MapNext(map), model.next()); break;
-            case 4: checkElement(MapDeleteCurrent(map), model.deleteCurrent()); break;
+            case 3:
+                checkElement(MapNext(map), model.next());
+                break;
+            case 4:
+                checkElement(MapDeleteCurrent(map), model.deleteCurrent());
+                break;
             case 5:
                 MapRewind(map);
                 model.bucket = -1;

@@ -93,7 +93,8 @@ void step(FuzzedDataProvider& input, Model& model) {
             checkText(model, model.position, 0);
             break;
         case 2: {  // a text that lies on the stack, wherever it is
-            const int64_t from = 2 * input.ConsumeIntegralInRange<int64_t>(0, static_cast<int64_t>(model.units.size()) - 1);
+            const int64_t from =
+                2 * input.ConsumeIntegralInRange<int64_t>(0, static_cast<int64_t>(model.units.size()) - 1);
             std::u16string text;
             if (!model.textAt(from, text) || model.position + 2 * static_cast<int64_t>(text.size()) > kMostBytes) {
                 return;
@@ -131,7 +132,8 @@ void step(FuzzedDataProvider& input, Model& model) {
             break;
         }
         case 5: {  // handing back characters, or taking more (a negative count), within the capacity
-            const auto count = input.ConsumeIntegralInRange<int64_t>(-(model.capacity - model.position) / 2, model.position / 2);
+            const auto count =
+                input.ConsumeIntegralInRange<int64_t>(-(model.capacity - model.position) / 2, model.position / 2);
             TempStringGiveBack(static_cast<int32_t>(count));
             model.position -= 2 * count;
             break;

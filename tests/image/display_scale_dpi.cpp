@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/window/display_scale.h"
 #include "runtime/image/gadget.h"
 #include "runtime/image/image.h"
 #include "runtime/image/image_gadget.h"
 #include "runtime/runtime.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/window/event_queue.h"
 
 namespace {
@@ -69,8 +69,8 @@ TEST_F(DisplayScaleTest, ConversionsAtThisResolution) {
 }
 
 TEST_F(DisplayScaleTest, GadgetRectangleIsScaledUntilAnImageArrives) {
-    HWND window = ::CreateWindowExW(0, L"STATIC", L"scale", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 1000, nullptr,
-                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"scale", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 1000, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     GadgetParentSet(window);
 

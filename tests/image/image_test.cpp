@@ -8,9 +8,7 @@ namespace {
 
 using ImageTest = ImageFacilityTest;
 
-ImageObject* recordOf(ObjectNumber number) {
-    return static_cast<ImageObject*>(RegistryFind(ImageRegistry(), number));
-}
+ImageObject* recordOf(ObjectNumber number) { return static_cast<ImageObject*>(RegistryFind(ImageRegistry(), number)); }
 
 TEST_F(ImageTest, NewImageIsBlackBottomUp24BitSection) {
     int64_t result = ImageCreate(0, 512, 512);

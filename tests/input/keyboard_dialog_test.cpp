@@ -1,10 +1,10 @@
 // The keys that count after a modal dialog over the keyboard's window closes, or after the window
 // comes back to the front: a key down at that moment went down elsewhere and does nothing until
 // released; a key that goes down afterwards is seen held by the very next sample, whatever
-// messages did or did not reach the window in between. The dialog is a real message box, pressed in and closed by a second thread; keys go
-// through the system's input queue (SendInput), but for the one held through the dialog's close. A
-// background device of the test's own is the witness that DirectInput has seen a key, so the test
-// samples once, after that, and never earlier.
+// messages did or did not reach the window in between. The dialog is a real message box, pressed in and closed by a
+// second thread; keys go through the system's input queue (SendInput), but for the one held through the dialog's close.
+// A background device of the test's own is the witness that DirectInput has seen a key, so the test samples once, after
+// that, and never earlier.
 #define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 

@@ -28,13 +28,13 @@ const wchar_t* const kTitle = L"h16 keyboard window";
 const wchar_t* const kOtherTitle = L"h16 keyboard other";
 
 struct StandIn {
-    std::vector<DWORD> refused;              // levels SetCooperativeLevel refuses
-    std::vector<DWORD> asked;                // every level asked, in order
-    int acquires = 0;                        // Acquire calls
-    const IDirectInput7AVtbl* objectMethods; // the real DirectInput object's
-    IDirectInput7AVtbl objectTable;          // the same, creating stand-in devices
+    std::vector<DWORD> refused;                     // levels SetCooperativeLevel refuses
+    std::vector<DWORD> asked;                       // every level asked, in order
+    int acquires = 0;                               // Acquire calls
+    const IDirectInput7AVtbl* objectMethods;        // the real DirectInput object's
+    IDirectInput7AVtbl objectTable;                 // the same, creating stand-in devices
     const IDirectInputDevice7AVtbl* deviceMethods;  // the real device's
-    IDirectInputDevice7AVtbl deviceTable;    // the same, with the two methods below
+    IDirectInputDevice7AVtbl deviceTable;           // the same, with the two methods below
 };
 
 StandIn gStandIn;
@@ -54,8 +54,7 @@ HRESULT WINAPI standInAcquire(IDirectInputDevice7A* device) {
     return gStandIn.deviceMethods->Acquire(device);
 }
 
-HRESULT WINAPI standInCreateDeviceEx(IDirectInput7A* object, REFGUID guid, REFIID iid, void** device,
-                                     IUnknown* outer) {
+HRESULT WINAPI standInCreateDeviceEx(IDirectInput7A* object, REFGUID guid, REFIID iid, void** device, IUnknown* outer) {
     const HRESULT result = gStandIn.objectMethods->CreateDeviceEx(object, guid, iid, device, outer);
     if (SUCCEEDED(result)) {
         auto* created = static_cast<IDirectInputDevice7A*>(*device);
@@ -74,8 +73,8 @@ struct Witness {
 
     explicit Witness(IDirectInput7A* object) {
         void* created = nullptr;
-        if (FAILED(gStandIn.objectMethods->CreateDeviceEx(object, GUID_SysKeyboard, IID_IDirectInputDevice7A,
-                                                          &created, nullptr))) {
+        if (FAILED(gStandIn.objectMethods->CreateDeviceEx(object, GUID_SysKeyboard, IID_IDirectInputDevice7A, &created,
+                                                          nullptr))) {
             return;
         }
         device = static_cast<IDirectInputDevice7A*>(created);

@@ -13,9 +13,7 @@ namespace {
 
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-            ASSERT_NE(ScreenInit(), 0);
-    }
+    void SetUp() override { ASSERT_NE(ScreenInit(), 0); }
     void TearDown() override {
         ScreenClose();
         ScreenSetInputHooks(nullptr, nullptr);
@@ -219,8 +217,8 @@ TEST_F(ScreenTest, SwapIntervalFollowsTheSyncMode) {
     HWND parent = window(L"h6 screen sync", 4);
     ASSERT_EQ(ScreenOpen(parent, 0, 0, 8, 8, 0, 0, 0, 1), 1);
     using GetIntervalProc = int(WINAPI*)();
-    auto getInterval = reinterpret_cast<GetIntervalProc>(
-        reinterpret_cast<void*>(::wglGetProcAddress("wglGetSwapIntervalEXT")));
+    auto getInterval =
+        reinterpret_cast<GetIntervalProc>(reinterpret_cast<void*>(::wglGetProcAddress("wglGetSwapIntervalEXT")));
     // WINE: Wine 8 and 10 offer WGL_EXT_swap_control with Mesa under Xvfb, as desktop drivers do.
     ASSERT_NE(getInterval, nullptr) << "the driver has no swap-interval extension";
     EXPECT_EQ(getInterval(), 1);

@@ -33,8 +33,8 @@ inline HWND makeTestWindow(const wchar_t* title, LONG_PTR answer) {
         windowClass.lpszClassName = L"WhirlwayInputTest";
         atom = ::RegisterClassExW(&windowClass);
     }
-    HWND window = ::CreateWindowExW(0, L"WhirlwayInputTest", title, WS_POPUP | WS_VISIBLE, 100, 100, 512, 512,
-                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND window = ::CreateWindowExW(0, L"WhirlwayInputTest", title, WS_POPUP | WS_VISIBLE, 100, 100, 512, 512, nullptr,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, answer);
     return window;
 }

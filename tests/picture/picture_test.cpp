@@ -65,10 +65,10 @@ std::string picturesDifferences(const Parameters& parameters, const PictureOptio
             const uint32_t expected = patternResult(parameters, columnSquares[static_cast<size_t>(x)], rowSquare);
             const uint8_t* pixel = row + kBytesPerPixel * x;
             const bool fourthUntouched = kBytesPerPixel == 3 || pixel[3] == kUntouched;
-            const bool same = fourthUntouched &&
-                              (expected == kNothing
-                                   ? pixel[0] == kUntouched && pixel[1] == kUntouched && pixel[2] == kUntouched
-                                   : (pixel[2] | pixel[1] << 8 | pixel[0] << 16) == static_cast<int32_t>(expected));
+            const bool same =
+                fourthUntouched &&
+                (expected == kNothing ? pixel[0] == kUntouched && pixel[1] == kUntouched && pixel[2] == kUntouched
+                                      : (pixel[2] | pixel[1] << 8 | pixel[0] << 16) == static_cast<int32_t>(expected));
             if (!same && differing++ == 0) {
                 first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
             }
@@ -249,8 +249,8 @@ TEST(Picture, RandomSetsAtEveryDisplayScale) {
             options.wideLanes = (set & 1) == 0;
             const int32_t bytesPerPixel = each == 1 ? 4 : 3;
             EXPECT_EQ(picturesDifferences(parameters, options, bytesPerPixel), "")
-                << "seed " << seed << ", set " << set << ": " << describe(parameters, options) << ", "
-                << bytesPerPixel << " bytes a pixel";
+                << "seed " << seed << ", set " << set << ": " << describe(parameters, options) << ", " << bytesPerPixel
+                << " bytes a pixel";
         }
     }
 }
@@ -343,16 +343,35 @@ TEST(Picture, PixelsWhereTheQuickArithmeticHandsOver) {
         double distance;
     };
     const Case cases[] = {
-        {1.0f, 524288.0},           {1.0f, 524288.0 * 1.0000001}, {1.0f, 4294967296.0},
-        {1.0f, 4.29e9},             {1.0f, 4.2950e9},             {1.0f, std::ldexp(1.0, 40)},
-        {1.0f, std::exp(27.72)},    {1.0f, std::exp(27.72) * 1.0000001}, {1.0f, 9223372036854775808.0},
-        {1.0f, 9.2233e18},          {1.0f, 9.22377e18},           {1.0f, 9.2234e18},
-        {4.0f, std::ldexp(1.0, 256)}, {4.0f, std::ldexp(1.0, 256) * 0.99999}, {4.0f, std::ldexp(1.0, 256) * 1.000001},
-        {4.0f, std::exp(709.78 / 4)}, {4.0f, std::exp(709.79 / 4)}, {5.0f, 1e-150},
-        {-2.0f, 1e150},             {-0.75f, 0.0},                {2.5f, 0.0},
-        {0.0f, 0.0},                {0.0f, 3.0},                  {0.0f, infinity},
-        {1.0f, infinity},           {-1.0f, infinity},            {std::numeric_limits<float>::quiet_NaN(), 2.0},
-        {std::numeric_limits<float>::quiet_NaN(), 1.0},           {1.0f, 1e-154},
+        {1.0f, 524288.0},
+        {1.0f, 524288.0 * 1.0000001},
+        {1.0f, 4294967296.0},
+        {1.0f, 4.29e9},
+        {1.0f, 4.2950e9},
+        {1.0f, std::ldexp(1.0, 40)},
+        {1.0f, std::exp(27.72)},
+        {1.0f, std::exp(27.72) * 1.0000001},
+        {1.0f, 9223372036854775808.0},
+        {1.0f, 9.2233e18},
+        {1.0f, 9.22377e18},
+        {1.0f, 9.2234e18},
+        {4.0f, std::ldexp(1.0, 256)},
+        {4.0f, std::ldexp(1.0, 256) * 0.99999},
+        {4.0f, std::ldexp(1.0, 256) * 1.000001},
+        {4.0f, std::exp(709.78 / 4)},
+        {4.0f, std::exp(709.79 / 4)},
+        {5.0f, 1e-150},
+        {-2.0f, 1e150},
+        {-0.75f, 0.0},
+        {2.5f, 0.0},
+        {0.0f, 0.0},
+        {0.0f, 3.0},
+        {0.0f, infinity},
+        {1.0f, infinity},
+        {-1.0f, infinity},
+        {std::numeric_limits<float>::quiet_NaN(), 2.0},
+        {std::numeric_limits<float>::quiet_NaN(), 1.0},
+        {1.0f, 1e-154},
     };
     for (const Case& c : cases) {
         for (bool colour : {true, false}) {

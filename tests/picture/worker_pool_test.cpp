@@ -17,7 +17,7 @@ constexpr int32_t kInnerPieces = 8;
 struct Run {
     std::atomic<int32_t> claims[kPieces];  // times each piece was done
     std::atomic<int32_t> innerClaims[kInnerPieces];
-    bool nested;                           // piece 0 runs the pool again
+    bool nested;  // piece 0 runs the pool again
 };
 
 void countInner(void* context, int32_t index) { ++static_cast<Run*>(context)->innerClaims[index]; }

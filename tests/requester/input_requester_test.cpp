@@ -63,8 +63,7 @@ TEST_F(InputRequesterTest, ReturnConfirmsTheEditedTextAfterWhatTheStackAlreadyHo
             }
             fieldWindow = ::GetDlgItem(dialog, kFieldId);
             shown = person::TextOf(fieldWindow);
-            ::SendMessageW(fieldWindow, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                           reinterpret_cast<LPARAM>(&end));
+            ::SendMessageW(fieldWindow, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
             focus = person::FocusOf(thread_);
             owner = ::GetWindow(dialog, GW_OWNER);
             frontEnabled = ::IsWindowEnabled(front);
@@ -182,7 +181,8 @@ TEST_F(InputRequesterTest, ThreeInARowConcatenateOnTheStack) {
         return std::wstring(result);
     };
 
-    EXPECT_EQ(ask(L"first", nullptr, [](HWND dialog) { return person::Type(dialog, L"one") && person::Keys(dialog, L"Return"); }),
+    EXPECT_EQ(ask(L"first", nullptr,
+                  [](HWND dialog) { return person::Type(dialog, L"one") && person::Keys(dialog, L"Return"); }),
               L"one");
     EXPECT_EQ(ask(L"second", L"dropped", [](HWND dialog) { return person::Keys(dialog, L"alt+F4"); }), L"")
         << "closing the window cancels";
@@ -313,8 +313,8 @@ TEST_F(InputRequesterTest, PastedTextIsTakenWhole) {
                 return;
             }
             HWND field = ::GetDlgItem(dialog, kFieldId);
-            pasted = person::Keys(dialog, L"ctrl+v") &&
-                     person::WaitFor([&] { return ::GetWindowTextLengthW(field) > 0; });
+            pasted =
+                person::Keys(dialog, L"ctrl+v") && person::WaitFor([&] { return ::GetWindowTextLengthW(field) > 0; });
             confirmed = person::Keys(dialog, L"Return") && person::WaitUntilGone(dialog, thread_);
         });
         result = InputBoxShow(L"paste", L"Current:", nullptr, position);

@@ -73,13 +73,13 @@ TEST_F(MessageRequesterTest, WithAnotherProgramInFrontTheBoxHasNoOwner) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION notepad = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &notepad));
+    ASSERT_TRUE(
+        ::CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &notepad));
     HWND stranger = nullptr;
     const bool inFront = person::WaitFor([&] {
         stranger = ::FindWindowW(L"Notepad", nullptr);
         return stranger != nullptr && ::IsWindowVisible(stranger) &&
-               person::Xdotool(L"search --name Notepad windowfocus --sync") &&
-               ::GetForegroundWindow() == stranger;
+               person::Xdotool(L"search --name Notepad windowfocus --sync") && ::GetForegroundWindow() == stranger;
     });
 
     HWND box = nullptr;

@@ -10,11 +10,11 @@
 
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
-#include "runtime/window/display_scale.h"
 #include "runtime/requester/requester.h"
 #include "runtime/runtime.h"
-#include "tests/requester/person.h"
+#include "runtime/window/display_scale.h"
 #include "tests/message_pump.h"
+#include "tests/requester/person.h"
 
 class RequesterTest : public ::testing::Test {
 protected:
@@ -41,8 +41,8 @@ protected:
     }
 
     HWND OpenWindow(const wchar_t* title, int x, DWORD exStyle = 0) {
-        HWND window = ::CreateWindowExW(exStyle, L"RequesterTestWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x,
-                                        40, 200, 120, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        HWND window = ::CreateWindowExW(exStyle, L"RequesterTestWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, 40,
+                                        200, 120, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         windows_.push_back(window);
         PumpMessages();
         return window;

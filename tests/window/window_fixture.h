@@ -7,9 +7,9 @@
 
 #include "runtime/core/runtime_heap.h"
 #include "runtime/core/temp_string.h"
-#include "runtime/window/display_scale.h"
 #include "runtime/image/gadget.h"
 #include "runtime/runtime.h"
+#include "runtime/window/display_scale.h"
 #include "runtime/window/event_queue.h"
 #include "runtime/window/window.h"
 #include "tests/message_pump.h"
