@@ -437,11 +437,16 @@ TEST_F(WindowTest, WindowsNeedNoGadgetHooks) {
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(5, BN_CLICKED), reinterpret_cast<LPARAM>(control));
     NMHDR header{control, 5, 0};
     EXPECT_EQ(::SendMessageW(window, WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header)), 0);
-    const std::vector<TakenEvent> events = pump();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].code, kEventGadgetAction);
-    EXPECT_EQ(events[0].object, 5);
-    EXPECT_EQ(events[0].type, BN_CLICKED);
+    // WINE: 10 may add a window event of its own from the new button; only gadget actions count.
+    std::vector<TakenEvent> actions;
+    for (const TakenEvent& event : pump()) {
+        if (event.code == kEventGadgetAction) {
+            actions.push_back(event);
+        }
+    }
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].object, 5);
+    EXPECT_EQ(actions[0].type, BN_CLICKED);
 }
 
 }  // namespace
