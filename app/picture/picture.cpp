@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -47,6 +47,25 @@ int32_t mirrorOf(int32_t position, int32_t size, bool centred) {
     return mirror == position ? kNoMirror : mirror;
 }
 
+// The distances whose ln p = el ln d lies beyond the lanes' estimates and below ln 2^63, with an
+// allowance of 1e-6 either side: the lanes' own ln p lies within 1e-13 of the true one, and exp's
+// rounding moves the ends by far less than the allowance. Empty for el 0, and wherever an end is
+// out of reach.
+struct OpenBand {
+    double from;
+    double to;
+};
+
+OpenBand openBandOf(double el, double estimateLimit) {
+    constexpr double kAllowance = 1e-6;
+    if (el == 0.0) {
+        return {std::numeric_limits<double>::infinity(), 0.0};
+    }
+    const double first = std::exp((estimateLimit + kAllowance) / el);
+    const double second = std::exp((kLanesLogTwo63 - kAllowance) / el);
+    return {std::min(first, second), std::max(first, second)};
+}
+
 // What pixels are computed with, gathered once per picture on the caller's thread.
 struct Evaluation {
     PlatformPow pow;                 // the pattern's pow
@@ -57,7 +76,9 @@ struct Evaluation {
     double quickLimit;               // p below this may be decided by the quick sine
     LaneSettings lanes;              // what the lanes need
     uint32_t hueColours[kHueCount];  // PatternHueColour of every hue
-    uint32_t hueBytes[kHueCount];    // the same as stored: blue, green, red, then 0
+    // What each decision stores, as the bytes lie in memory (blue, green, red, then 0): the hue's
+    // colour, or in black and white, white's.
+    uint32_t storedBytes[kHueCount];
 };
 
 Evaluation evaluationFor(const Parameters& parameters, const PictureOptions& options) {
@@ -70,12 +91,20 @@ Evaluation evaluationFor(const Parameters& parameters, const PictureOptions& opt
     const bool knownSine = evaluation.sinePi != SinePi::kUnknown;
     evaluation.quickLimit = knownSine ? kQuickSineLimit : kQuickSineTrusted;
     const double knownLimit = evaluation.colour ? kLanesLogLimitHue : kLanesLogLimitSign;
-    evaluation.lanes = {static_cast<double>(parameters.el), evaluation.colour,
-                        knownSine ? knownLimit : kLanesLogLimitUnknownSine, options.wideLanes && LanesWideAvailable()};
+    const double estimateLimit = knownSine ? knownLimit : kLanesLogLimitUnknownSine;
+    const OpenBand band = openBandOf(static_cast<double>(parameters.el), estimateLimit);
+    evaluation.lanes = {static_cast<double>(parameters.el),        evaluation.colour, estimateLimit,
+                        options.wideLanes && LanesWideAvailable(), band.from,         band.to};
+    const auto asStored = [](uint32_t colour) {
+        return ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16);
+    };
     for (int32_t hue = 0; evaluation.colour && hue < kHueCount; ++hue) {
         const uint32_t colour = PatternHueColour(hue);
         evaluation.hueColours[hue] = colour;
-        evaluation.hueBytes[hue] = ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16);
+        evaluation.storedBytes[hue] = asStored(colour);
+    }
+    if (!evaluation.colour) {
+        evaluation.storedBytes[kLaneWhite] = asStored(kPatternWhite);
     }
     return evaluation;
 }
@@ -111,29 +140,26 @@ struct RowResults {
     explicit RowResults(int32_t count)
         : decided(new int64_t[static_cast<size_t>(wholeLaneGroups(count))]),
           open(new int32_t[static_cast<size_t>(count)]),
+          distances(new double[static_cast<size_t>(wholeLaneGroups(count))]),
           powers(new double[static_cast<size_t>(wholeLaneGroups(count))]),
           remainders(new double[static_cast<size_t>(wholeLaneGroups(count))]),
           openDecided(new int64_t[static_cast<size_t>(wholeLaneGroups(count))]) {}
     std::unique_ptr<int64_t[]> decided;
     std::unique_ptr<int32_t[]> open;         // the open pixels' indices
+    std::unique_ptr<double[]> distances;     // every pixel's distance
     std::unique_ptr<double[]> powers;        // their p by the pattern's pow
     std::unique_ptr<double[]> remainders;    // their signed remainders
     std::unique_ptr<int64_t[]> openDecided;  // what the quick sine decides for them
+    uint8_t sink[3];                         // where the white of a pixel of nothing goes
 };
 
-// Whether every pixel of the row has ln p beyond the lanes' estimates (and below ln 2^63, where
-// they decide again), so that they would leave every pixel open: in pictures of small df and el
-// of 2 or more most rows are so, and the lanes' work is spared. ln p runs between the ends given
-// by the least and greatest distance in the row, found with the C runtime's log; the lanes' own
-// estimate of ln p lies within 1e-13 of it, far inside the allowance of 1e-6.
+// Whether every pixel of the row lies in the open band, so that the lanes would leave every pixel
+// open: in pictures of small df and el of 2 or more most rows are so, and the lanes' work is
+// spared. The row's distances run between those of its least and greatest X².
 bool beyondTheLanes(const Evaluation& evaluation, const ColumnSquares& columns, double rowSquare) {
-    constexpr double kAllowance = 1e-6;
-    const double el = evaluation.lanes.el;
-    const double nearest = el * std::log(std::sqrt(static_cast<double>(columns.least) + rowSquare));
-    const double farthest = el * std::log(std::sqrt(static_cast<double>(columns.greatest) + rowSquare));
-    const double lowest = std::min(nearest, farthest);
-    const double highest = std::max(nearest, farthest);
-    return lowest > evaluation.lanes.estimateLimit + kAllowance && highest < kLanesLogTwo63 - kAllowance;
+    const double nearest = std::sqrt(static_cast<double>(columns.least) + rowSquare);
+    const double farthest = std::sqrt(static_cast<double>(columns.greatest) + rowSquare);
+    return nearest > evaluation.lanes.openFrom && farthest < evaluation.lanes.openTo;
 }
 
 // A row's decisions: the lanes' where they are sure, the rest from the pattern's own p. Those
@@ -148,29 +174,46 @@ void evaluateRow(const Evaluation& evaluation, const ColumnSquares& columns, dou
     // Either every pixel is open, or those the lanes leave open are listed.
     const bool allOpen = !evaluation.quickPower || beyondTheLanes(evaluation, columns, rowSquare);
     int32_t open = count;
-    if (!allOpen) {
-        LanesDecideRow(evaluation.lanes, columnSquares, count, rowSquare, decided);
+    double* distances = results.distances.get();
+    double* powers = results.powers.get();
+    if (allOpen) {
+        LanesDistances(evaluation.lanes, columnSquares, count, rowSquare, distances);
+    } else {
+        LanesDecideRow(evaluation.lanes, columnSquares, count, rowSquare, decided, distances);
         open = 0;
         for (int32_t i = 0; i < count; ++i) {
             results.open[open] = i;
             open += decided[i] == kLaneUndecided ? 1 : 0;
         }
     }
-    const auto pixelOf = [&](int32_t k) { return allOpen ? k : results.open[k]; };
-    for (int32_t k = 0; k < open; ++k) {
-        results.powers[k] = PatternPower(columnSquares[pixelOf(k)], rowSquare, evaluation.el, evaluation.pow);
+    // The pattern's p, √(X² + Y²) to the power el, in a loop of nothing else, so that one pixel's
+    // pow overlaps the next.
+    const PlatformPow pow = evaluation.pow;
+    const auto el = static_cast<double>(evaluation.el);
+    if (allOpen) {
+        for (int32_t k = 0; k < open; ++k) {
+            powers[k] = pow(distances[k], el);
+        }
+    } else {
+        for (int32_t k = 0; k < open; ++k) {
+            powers[k] = pow(distances[results.open[k]], el);
+        }
     }
-    QuickSignedRemainders(results.powers.get(), open, evaluation.sinePi, evaluation.quickLimit,
-                          results.remainders.get());
     for (int32_t k = open; k < wholeLaneGroups(open); ++k) {
-        results.powers[k] = 0.0;
-        results.remainders[k] = 0.0;
+        powers[k] = 0.0;
     }
-    LanesDecideReduced(evaluation.lanes, results.powers.get(), results.remainders.get(), open,
-                       results.openDecided.get());
-    for (int32_t k = 0; k < open; ++k) {
-        const int64_t quick = results.openDecided[k];
-        decided[pixelOf(k)] = quick != kLaneUndecided ? quick : patternDecision(evaluation, results.powers[k]);
+    LanesSignedRemainders(evaluation.lanes, powers, open, evaluation.sinePi, evaluation.quickLimit,
+                          results.remainders.get());
+    // With every pixel open the decisions go straight to the row's.
+    int64_t* openDecided = allOpen ? decided : results.openDecided.get();
+    const bool anyLeft = LanesDecideReduced(evaluation.lanes, powers, results.remainders.get(), open, openDecided);
+    for (int32_t k = 0; k < open && !allOpen; ++k) {
+        decided[results.open[k]] = openDecided[k];
+    }
+    for (int32_t k = 0; k < open && anyLeft; ++k) {
+        if (openDecided[k] == kLaneUndecided) {
+            decided[allOpen ? k : results.open[k]] = patternDecision(evaluation, powers[k]);
+        }
     }
 }
 
@@ -207,75 +250,54 @@ std::vector<Line> evaluatedLines(int32_t size, bool centred) {
 struct PictureJob {
     const Evaluation* evaluation;
     PictureTarget target;
-    std::vector<Line> columnLines;   // evaluated columns ...
-    std::vector<Line> rowLines;      // ... and rows
+    std::vector<Line> rowLines;      // evaluated rows
     ColumnSquares columns;           // X² of each evaluated column
     std::vector<double> rowSquares;  // Y² of each evaluated row
     std::vector<int32_t> sources;    // for each column of the picture, the evaluated one it shows
 };
 
-void storePixel(uint8_t* row, int32_t x, int32_t bytesPerPixel, uint32_t colour) {
-    uint8_t* pixel = row + static_cast<ptrdiff_t>(x) * bytesPerPixel;
-    pixel[0] = static_cast<uint8_t>(colour >> 16);
-    pixel[1] = static_cast<uint8_t>(colour >> 8);
-    pixel[2] = static_cast<uint8_t>(colour);
-}
-
-// Stores one pixel at column x and at its mirror column, if any.
-void storeMirrored(uint8_t* row, const Line& column, int32_t bytesPerPixel, uint32_t colour) {
-    storePixel(row, column.position, bytesPerPixel, colour);
-    if (column.mirror != kNoMirror) {
-        storePixel(row, column.mirror, bytesPerPixel, colour);
-    }
-}
-
-// A colour row of 3-byte pixels, every pixel of which gets a colour: stored left to right four
-// bytes at a time, each store's fourth byte overwritten by the next pixel's, the last pixel's
-// three bytes alone (the byte after it is not the row's).
-void storeWholeRow(const PictureJob& job, uint8_t* row, const RowResults& results) {
-    const uint32_t* hueBytes = job.evaluation->hueBytes;
-    const auto last = static_cast<int32_t>(job.sources.size()) - 1;
-    for (int32_t x = 0; x < last; ++x) {
-        std::memcpy(row + 3 * x, &hueBytes[results.decided[job.sources[static_cast<size_t>(x)]]], 4);
-    }
-    if (last >= 0) {
-        std::memcpy(row + 3 * last, &hueBytes[results.decided[job.sources[static_cast<size_t>(last)]]], 3);
-    }
-}
-
-// The row's pixels, and those of the mirror row: in colour every pixel of a 3-byte row gets a
-// colour, so the row is stored whole and the mirror row is a plain copy; otherwise each pixel is
-// stored in both rows.
-void storeRow(const PictureJob& job, const Line& row, const RowResults& results) {
-    const PictureTarget& target = job.target;
+// One row of the picture, left to right, each pixel showing its evaluated column's decision. No
+// store depends on a branch on the decision, which in the slowest pictures is as good as random,
+// and none reads what an earlier one wrote.
+void storeRowBytes(const PictureJob& job, uint8_t* row, RowResults& results) {
     const Evaluation& evaluation = *job.evaluation;
-    const int32_t bytesPerPixel = target.bytesPerPixel;
-    uint8_t* first = target.firstRow + static_cast<ptrdiff_t>(row.position) * target.rowStep;
-    uint8_t* second =
-        row.mirror == kNoMirror ? nullptr : target.firstRow + static_cast<ptrdiff_t>(row.mirror) * target.rowStep;
-    if (evaluation.colour && bytesPerPixel == 3) {
-        storeWholeRow(job, first, results);
-        if (second != nullptr) {
-            std::memcpy(second, first, job.sources.size() * 3);
+    const int32_t bytesPerPixel = job.target.bytesPerPixel;
+    const auto width = static_cast<int32_t>(job.sources.size());
+    const auto decisionAt = [&](int32_t x) { return results.decided[job.sources[static_cast<size_t>(x)]]; };
+    if (!evaluation.colour) {
+        // A pixel of nothing stays as it is: its white goes to the row's sink instead.
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* pixel = row + static_cast<ptrdiff_t>(x) * bytesPerPixel;
+            std::memcpy(decisionAt(x) == kLaneWhite ? pixel : results.sink, &evaluation.storedBytes[kLaneWhite], 3);
         }
         return;
     }
-    const size_t columns = job.columnLines.size();
-    for (uint8_t* bytes : {first, second}) {
-        if (bytes == nullptr) {
-            continue;
-        }
-        if (evaluation.colour) {
-            for (size_t i = 0; i < columns; ++i) {
-                storeMirrored(bytes, job.columnLines[i], bytesPerPixel, evaluation.hueColours[results.decided[i]]);
-            }
-            continue;
-        }
-        for (size_t i = 0; i < columns; ++i) {
-            if (results.decided[i] == kLaneWhite) {
-                storeMirrored(bytes, job.columnLines[i], bytesPerPixel, kPatternWhite);
-            }
-        }
+    // In colour every pixel gets three bytes. In a 3-byte row four are stored at a time, each
+    // store's fourth byte overwritten by the next pixel's; the last pixel's three bytes alone, as
+    // the byte after it is not the row's.
+    const int32_t wholeStores = bytesPerPixel == 3 ? width - 1 : 0;
+    for (int32_t x = 0; x < wholeStores; ++x) {
+        std::memcpy(row + static_cast<ptrdiff_t>(x) * 3, &evaluation.storedBytes[decisionAt(x)], 4);
+    }
+    for (int32_t x = std::max(wholeStores, 0); x < width; ++x) {
+        std::memcpy(row + static_cast<ptrdiff_t>(x) * bytesPerPixel, &evaluation.storedBytes[decisionAt(x)], 3);
+    }
+}
+
+// The row's pixels, and those of the mirror row. In colour every pixel of a 3-byte row gets a
+// colour, so there the mirror row is a plain copy.
+void storeRow(const PictureJob& job, const Line& row, RowResults& results) {
+    const PictureTarget& target = job.target;
+    uint8_t* first = target.firstRow + static_cast<ptrdiff_t>(row.position) * target.rowStep;
+    storeRowBytes(job, first, results);
+    if (row.mirror == kNoMirror) {
+        return;
+    }
+    uint8_t* second = target.firstRow + static_cast<ptrdiff_t>(row.mirror) * target.rowStep;
+    if (job.evaluation->colour && target.bytesPerPixel == 3) {
+        std::memcpy(second, first, job.sources.size() * 3);
+    } else {
+        storeRowBytes(job, second, results);
     }
 }
 
@@ -310,13 +332,10 @@ void PictureDraw(const Parameters& parameters, const PictureTarget& target, cons
         rowSquares.push_back(PatternRowSquare(parameters, line.position));
     }
     const auto rows = static_cast<int32_t>(rowLines.size());
-    PictureJob job{&evaluation,
-                   target,
-                   std::move(columnLines),
-                   std::move(rowLines),
-                   ColumnSquares(columnSquares.data(), static_cast<int32_t>(columnSquares.size())),
-                   std::move(rowSquares),
-                   std::move(sources)};
+    PictureJob job{
+        &evaluation,           target,
+        std::move(rowLines),   ColumnSquares(columnSquares.data(), static_cast<int32_t>(columnSquares.size())),
+        std::move(rowSquares), std::move(sources)};
     const int32_t pieces = (rows + kRowsPerPiece - 1) / kRowsPerPiece;
     WorkersRun(drawPiece, &job, pieces, options.threads);
 }

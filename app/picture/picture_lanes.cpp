@@ -74,7 +74,12 @@ inline Doubles widened(const float* floats) {
 }
 inline Doubles squareRoot(Doubles x) { return __builtin_ia32_sqrtpd(x); }
 inline bool anyLane(Longs mask) { return __builtin_ia32_movmskpd(reinterpret_cast<Doubles>(mask)) != 0; }
+inline bool allLanes(Longs mask) { return __builtin_ia32_movmskpd(reinterpret_cast<Doubles>(mask)) == 0x3; }
 inline Doubles fusedMultiplyAdd(Doubles a, Doubles b, Doubles c) { return a * b + c; }  // not fused here
+inline Bits multiplyHalves(Bits a, Bits b) {
+    using Ints = int32_t __attribute__((vector_size(16)));
+    return reinterpret_cast<Bits>(__builtin_ia32_pmuludq128(reinterpret_cast<Ints>(a), reinterpret_cast<Ints>(b)));
+}
 #include "app/picture/picture_lanes_kernel.inc"
 }  // namespace lanes_sse2
 
@@ -96,7 +101,12 @@ inline Doubles widened(const float* floats) {
 }
 inline Doubles squareRoot(Doubles x) { return __builtin_ia32_sqrtpd256(x); }
 inline bool anyLane(Longs mask) { return __builtin_ia32_movmskpd256(reinterpret_cast<Doubles>(mask)) != 0; }
+inline bool allLanes(Longs mask) { return __builtin_ia32_movmskpd256(reinterpret_cast<Doubles>(mask)) == 0xF; }
 inline Doubles fusedMultiplyAdd(Doubles a, Doubles b, Doubles c) { return __builtin_ia32_vfmaddpd256(a, b, c); }
+inline Bits multiplyHalves(Bits a, Bits b) {
+    using Ints = int32_t __attribute__((vector_size(32)));
+    return reinterpret_cast<Bits>(__builtin_ia32_pmuludq256(reinterpret_cast<Ints>(a), reinterpret_cast<Ints>(b)));
+}
 #include "app/picture/picture_lanes_kernel.inc"
 }  // namespace lanes_avx2
 }  // namespace
@@ -111,19 +121,36 @@ bool LanesWideAvailable() {
 }
 
 void LanesDecideRow(const LaneSettings& settings, const float* columnSquares, int32_t count, double rowSquare,
-                    int64_t* decided) {
+                    int64_t* decided, double* distances) {
     if (settings.wide && LanesWideAvailable()) {
-        lanes_avx2::decideRow(settings, columnSquares, count, rowSquare, decided);
+        lanes_avx2::decideRow(settings, columnSquares, count, rowSquare, decided, distances);
     } else {
-        lanes_sse2::decideRow(settings, columnSquares, count, rowSquare, decided);
+        lanes_sse2::decideRow(settings, columnSquares, count, rowSquare, decided, distances);
     }
 }
 
-void LanesDecideReduced(const LaneSettings& settings, const double* powers, const double* remainders, int32_t count,
+void LanesDistances(const LaneSettings& settings, const float* columnSquares, int32_t count, double rowSquare,
+                    double* distances) {
+    if (settings.wide && LanesWideAvailable()) {
+        lanes_avx2::distancesOfRow(columnSquares, count, rowSquare, distances);
+    } else {
+        lanes_sse2::distancesOfRow(columnSquares, count, rowSquare, distances);
+    }
+}
+
+void LanesSignedRemainders(const LaneSettings& settings, const double* powers, int32_t count, SinePi pi, double limit,
+                           double* remainders) {
+    if (settings.wide && LanesWideAvailable()) {
+        lanes_avx2::signedRemainders(powers, count, pi, limit, remainders);
+    } else {
+        lanes_sse2::signedRemainders(powers, count, pi, limit, remainders);
+    }
+}
+
+bool LanesDecideReduced(const LaneSettings& settings, const double* powers, const double* remainders, int32_t count,
                         int64_t* decided) {
     if (settings.wide && LanesWideAvailable()) {
-        lanes_avx2::decideReduced(settings, powers, remainders, count, decided);
-    } else {
-        lanes_sse2::decideReduced(settings, powers, remainders, count, decided);
+        return lanes_avx2::decideReduced(settings, powers, remainders, count, decided);
     }
+    return lanes_sse2::decideReduced(settings, powers, remainders, count, decided);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "app/picture/quick_sine.h"
+
 // What the lanes decided for a pixel: its hue 0..360 in colour; kLaneWhite or kLaneNothing in
 // black and white; or kLaneUndecided.
 constexpr int64_t kLaneUndecided = -1;
@@ -38,19 +40,33 @@ struct LaneSettings {
     double estimateLimit;  // largest log p left to the estimate: at most ln 2^40, and ln 2^19 when
                            // the C runtime's sine is of an unknown kind (see SinePi)
     bool wide;             // four lanes (AVX2 with FMA) rather than two (SSE2)
+    // Distances strictly between these give an ln p beyond the estimates and below ln 2^63, where
+    // nothing is decided without the pixel's own p: such pixels are left open at once.
+    double openFrom;
+    double openTo;
 };
 
 // True when the processor and the system can run the four-lane (AVX2 and FMA) code.
 bool LanesWideAvailable();
 
-// decided[i] for pixel i of a row, whose X² is columnSquares[i] and whose Y² is rowSquare. Reads
-// and writes count rounded up to a multiple of kLaneGroup elements.
+// decided[i] for pixel i of a row, whose X² is columnSquares[i] and whose Y² is rowSquare, and its
+// distance as the pattern forms it, √(X² + Y²) in double, in distances[i]. Reads and writes count
+// rounded up to a multiple of kLaneGroup elements.
 void LanesDecideRow(const LaneSettings& settings, const float* columnSquares, int32_t count, double rowSquare,
-                    int64_t* decided);
+                    int64_t* decided, double* distances);
+
+// The distances alone, for rows whose every pixel is left to the pattern's pow.
+void LanesDistances(const LaneSettings& settings, const float* columnSquares, int32_t count, double rowSquare,
+                    double* distances);
+
+// QuickSignedRemainders, bit for bit, several pixels at a time. Reads and writes count rounded up
+// to a multiple of kLaneGroup elements.
+void LanesSignedRemainders(const LaneSettings& settings, const double* powers, int32_t count, SinePi pi, double limit,
+                           double* remainders);
 
 // decided[i] for pixels whose p is powers[i] (by the pattern's pow) and whose remainder after the
 // quick reduction (QuickReduce, flipped for an odd multiple, so that its sine is p's) is
 // remainders[i], NaN where p is beyond the quick sine. Reads and writes count rounded up to a
-// multiple of kLaneGroup elements.
-void LanesDecideReduced(const LaneSettings& settings, const double* powers, const double* remainders, int32_t count,
+// multiple of kLaneGroup elements. True when any pixel was left undecided.
+bool LanesDecideReduced(const LaneSettings& settings, const double* powers, const double* remainders, int32_t count,
                         int64_t* decided);

@@ -22,24 +22,21 @@ constexpr uint64_t kTurnsPerRadian[2][3] = {
     {0x28BE60DB9391054Aull, 0x7F09D5F47D4D3770ull, 0x36D8A5664F10E410ull},
     {0x28BE60DB9391054Aull, 0x80018AF103689DAFull, 0xB5307F7E4157356Eull},
 };
-constexpr double kPiOver2To64 = std::numbers::pi / 18446744073709551616.0;  // π × 2^-64, exactly
+static_assert(kQuickHalfTurnUnit == std::numbers::pi / 18446744073709551616.0);
 constexpr int32_t kMantissaBits = 52;
 constexpr uint64_t kMantissaMask = (uint64_t{1} << kMantissaBits) - 1;
 
 constexpr const double* kC = kQuickSineTaylor;
 
-constexpr int32_t kLeastExponent = -52;  // of |p| = mantissa × 2^e for |p| >= 1
-constexpr int32_t kMostExponent = 10;    // for |p| < 2^63
+constexpr int32_t kLeastExponent = kQuickLeastExponent;  // of |p| = mantissa × 2^e for |p| >= 1
+constexpr int32_t kMostExponent = kQuickMostExponent;    // for |p| < 2^63
 
 // Word i of the digits of 1/(2π'), with 64 zero digits before the point as word 0.
 constexpr uint64_t digitWord(const uint64_t* digits, int32_t word) { return word == 0 ? 0 : digits[word - 1]; }
 
 // The 128 digits of 1/(2π') from digit position start (0-based, 64 being the first after the
 // point), as two words.
-struct DigitWindow {
-    uint64_t high;
-    uint64_t low;
-};
+using DigitWindow = QuickDigitWindow;
 
 constexpr DigitWindow digitWindow(const uint64_t* digits, int32_t start) {
     const int32_t word = start / 64;
@@ -117,24 +114,24 @@ inline QuickReduction reduceNonNegative(double p, const DigitWindow* windows) {
     // p / π' = whole + fraction; rounding to the nearest multiple adds one when fraction >= 1/2,
     // which is also when halfTurns, read as signed, is negative: the remainder's share of π'.
     const bool oddMultiple = ((turns >> 63) ^ (halfTurns >> 63)) != 0;
-    return {oddMultiple, static_cast<double>(static_cast<int64_t>(halfTurns)) * kPiOver2To64};
+    return {oddMultiple, static_cast<double>(static_cast<int64_t>(halfTurns)) * kQuickHalfTurnUnit};
 }
 
-const DigitWindow* windowsFor(SinePi pi) { return kDigitWindows.windows[pi == SinePi::kX87 ? 1 : 0]; }
-
 }  // namespace
+
+const QuickDigitWindow* QuickDigitWindows(SinePi pi) { return kDigitWindows.windows[pi == SinePi::kX87 ? 1 : 0]; }
 
 QuickReduction QuickReduce(double p, SinePi pi) {
     const double magnitude = std::fabs(p);
     if (!(magnitude < kQuickSineLimit)) {
         return {false, std::numeric_limits<double>::quiet_NaN()};
     }
-    const QuickReduction reduced = reduceNonNegative(magnitude, windowsFor(pi));
+    const QuickReduction reduced = reduceNonNegative(magnitude, QuickDigitWindows(pi));
     return {reduced.oddMultiple, p < 0.0 ? -reduced.remainder : reduced.remainder};
 }
 
 void QuickSignedRemainders(const double* powers, int32_t count, SinePi pi, double limit, double* remainders) {
-    const DigitWindow* windows = windowsFor(pi);
+    const DigitWindow* windows = QuickDigitWindows(pi);
     const double below = limit < kQuickSineLimit ? limit : kQuickSineLimit;
     for (int32_t i = 0; i < count; ++i) {
         const double power = powers[i];

@@ -37,6 +37,19 @@ struct QuickReduction {
 };
 QuickReduction QuickReduce(double p, SinePi pi);
 
+// The reduction's own data, for the lanes that reduce several p at a time: for p = mantissa × 2^e
+// with e from kQuickLeastExponent to kQuickMostExponent (1 <= p < 2^63), the 128 digits of 1/(2π')
+// from digit e + 1 after the point, as two words; and the remainder one unit of the 64-bit
+// fraction of a half turn stands for.
+struct QuickDigitWindow {
+    uint64_t high;
+    uint64_t low;
+};
+constexpr int32_t kQuickLeastExponent = -52;
+constexpr int32_t kQuickMostExponent = 10;
+constexpr double kQuickHalfTurnUnit = 0x1.921fb54442d18p-63;  // π × 2^-64
+const QuickDigitWindow* QuickDigitWindows(SinePi pi);
+
 // For each p of a row, its remainder flipped for an odd multiple, so that the remainder's sine is
 // p's: NaN where p is negative, NaN or not below limit (at most 2^63).
 void QuickSignedRemainders(const double* powers, int32_t count, SinePi pi, double limit, double* remainders);

@@ -5,7 +5,7 @@
 // default picture is there for comparison. Prints the median of the rounds for each and the
 // ratios to the pow loop, then the largest ratios among the pow-bound pictures. Portable: built
 // natively and for Windows, where it is run under Wine. Not a test; run by hand:
-//   pow_floor [ROUNDS [WIDTH HEIGHT]]
+//   pow_floor [ROUNDS [WIDTH HEIGHT [EL DF]]]   (EL DF: that picture alone, top-left, in both modes)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -98,11 +98,18 @@ int main(int argc, char** argv) {
                 WorkersThreadCount());
     std::printf("%-8s %-9s %-7s %-8s %9s %9s %9s %8s %8s\n", "el", "df", "colour", "origin", "pow ms", "1 thr ms",
                 "all ms", "1 thr", "all");
-    std::vector<Case> cases{{kDefaultEl, kDefaultDf, kFlagOn, kFlagOn}, {kDefaultEl, kDefaultDf, kFlagOn, kFlagOff}};
-    for (const float el : {2.0f, 2.5f, 2.99f}) {
-        for (const float df : {1.5e-6f, 1.5e-5f, 1.5e-4f, 9e-4f}) {
-            for (const uint8_t colour : {kFlagOn, kFlagOff}) {
-                cases.push_back({el, df, colour, kFlagOff});
+    std::vector<Case> cases;
+    if (argc > 5) {
+        for (const uint8_t colour : {kFlagOn, kFlagOff}) {
+            cases.push_back({std::strtof(argv[4], nullptr), std::strtof(argv[5], nullptr), colour, kFlagOff});
+        }
+    } else {
+        cases = {{kDefaultEl, kDefaultDf, kFlagOn, kFlagOn}, {kDefaultEl, kDefaultDf, kFlagOn, kFlagOff}};
+        for (const float el : {2.0f, 2.5f, 2.99f}) {
+            for (const float df : {1.5e-6f, 1.5e-5f, 1.5e-4f, 9e-4f}) {
+                for (const uint8_t colour : {kFlagOn, kFlagOff}) {
+                    cases.push_back({el, df, colour, kFlagOff});
+                }
             }
         }
     }
@@ -112,16 +119,17 @@ int main(int argc, char** argv) {
         const Result result = timeCase(c, rounds, width, height);
         const double one = result.oneThreadMs / result.powMs;
         const double all = result.allThreadsMs / result.powMs;
-        std::printf("%-8g %-9g %-7s %-8s %9.2f %9.2f %9.2f %8.2f %8.2f\n", c.el, c.df,
-                    c.colour != 0 ? "colour" : "b&w", c.centred != 0 ? "centred" : "top-left", result.powMs,
-                    result.oneThreadMs, result.allThreadsMs, one, all);
+        std::printf("%-8g %-9g %-7s %-8s %9.2f %9.2f %9.2f %8.2f %8.2f\n", c.el, c.df, c.colour != 0 ? "colour" : "b&w",
+                    c.centred != 0 ? "centred" : "top-left", result.powMs, result.oneThreadMs, result.allThreadsMs, one,
+                    all);
         if (c.el >= 2.0f && c.df < 0.001f && c.centred == 0) {
             worstOne = std::max(worstOne, one);
             worstAll = std::max(worstAll, all);
         }
     }
-    std::printf("pow-bound pictures (el 2 or more, df below 0.001, top-left): largest ratio %.2f on one thread, "
-                "%.2f on all\n",
-                worstOne, worstAll);
+    std::printf(
+        "pow-bound pictures (el 2 or more, df below 0.001, top-left): largest ratio %.2f on one thread, "
+        "%.2f on all\n",
+        worstOne, worstAll);
     return 0;
 }
