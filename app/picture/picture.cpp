@@ -1,12 +1,15 @@
 // The whole picture, evaluated with the work pixels share done once: X² per column and Y² per
 // row, the colour of each of the 361 hues, and one evaluation for up to four pixels that mirror
 // each other about the centre. Rows go to the worker pool in small pieces; the lanes decide each
-// row's pixels from a quick p and sine with proven bounds, and only a pixel whose bounds straddle
-// a decision (a hue boundary, the sign) is evaluated with the pattern's pow, and then decided by
-// the quick sine unless that too lies within its bound of a decision, when the pattern's sine
-// decides. The quick p is used only when the pattern's pow passed the pow probe; otherwise every
-// pixel's p is the pattern's. Relies on the pattern's own steps and rules, so every pixel is
-// exactly what PatternPixel gives for it.
+// row's pixels from a quick p and sine with proven bounds. A pixel whose bounds straddle a
+// decision (a hue boundary, the sign), or whose p lies where the quick p decides nothing (beyond
+// its estimates and below 2^63, as in most pixels of small df and el of 2 or more, which go there
+// without the attempt), is evaluated with the pattern's pow and decided by the quick sine, unless
+// that too lies within its bound of a decision, when the pattern's sine decides. Those pixels'
+// pow calls run in a loop of their own, the rest of their work in the lanes, so that the picture
+// costs little more than their pow. The quick p is used only when the pattern's pow passed the
+// pow probe; otherwise every pixel's p is the pattern's. Relies on the pattern's own steps and
+// rules, so every pixel is exactly what PatternPixel gives for it.
 #include "app/picture/picture.h"
 
 #include <algorithm>
