@@ -166,7 +166,7 @@ bool beyondTheLanes(const Evaluation& evaluation, const ColumnSquares& columns, 
 }
 
 // A row's decisions: the lanes' where they are sure, the rest from the pattern's own p. Those
-// pixels are taken one step at a time over all of them (p by the pattern's pow, the reduction,
+// pixels are taken one step at a time over all of them (p by the pattern's pow, then the reduction and
 // the quick sine's decision in the lanes, the pattern's sine where that too is open), so that
 // neighbouring pixels' work overlaps. The lanes' bounds hold only for a pow within
 // kPowProbeBound; for any other every pixel is left open, and so decided from the pattern's p.
