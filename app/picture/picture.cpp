@@ -153,16 +153,22 @@ struct RowResults {
     std::unique_ptr<double[]> powers;        // their p by the pattern's pow
     std::unique_ptr<double[]> remainders;    // their signed remainders
     std::unique_ptr<int64_t[]> openDecided;  // what the quick sine decides for them
+    bool scattered;                          // most pixels had their own pow: decisions as good as random
     uint8_t sink[3];                         // where the white of a pixel of nothing goes
 };
 
-// Whether every pixel of the row lies in the open band, so that the lanes would leave every pixel
-// open: in pictures of small df and el of 2 or more most rows are so, and the lanes' work is
-// spared. The row's distances run between those of its least and greatest X².
-bool beyondTheLanes(const Evaluation& evaluation, const ColumnSquares& columns, double rowSquare) {
+// Where a row lies against the open band: its distances run between those of its least and
+// greatest X².
+struct RowReach {
+    bool allOpen;   // every pixel in the band: the lanes would leave every pixel open, and are spared
+    bool someOpen;  // some pixels may be in the band
+};
+
+RowReach reachOf(const Evaluation& evaluation, const ColumnSquares& columns, double rowSquare) {
     const double nearest = std::sqrt(static_cast<double>(columns.least) + rowSquare);
     const double farthest = std::sqrt(static_cast<double>(columns.greatest) + rowSquare);
-    return nearest > evaluation.lanes.openFrom && farthest < evaluation.lanes.openTo;
+    const LaneSettings& lanes = evaluation.lanes;
+    return {nearest > lanes.openFrom && farthest<lanes.openTo, farthest> lanes.openFrom && nearest < lanes.openTo};
 }
 
 // A row's decisions: the lanes' where they are sure, the rest from the pattern's own p. Those
@@ -175,14 +181,16 @@ void evaluateRow(const Evaluation& evaluation, const ColumnSquares& columns, dou
     const int32_t count = columns.count;
     int64_t* decided = results.decided.get();
     // Either every pixel is open, or those the lanes leave open are listed.
-    const bool allOpen = !evaluation.quickPower || beyondTheLanes(evaluation, columns, rowSquare);
+    const RowReach reach = reachOf(evaluation, columns, rowSquare);
+    const bool allOpen = !evaluation.quickPower || reach.allOpen;
     int32_t open = count;
     double* distances = results.distances.get();
     double* powers = results.powers.get();
     if (allOpen) {
         LanesDistances(evaluation.lanes, columnSquares, count, rowSquare, distances);
     } else {
-        LanesDecideRow(evaluation.lanes, columnSquares, count, rowSquare, decided, distances);
+        LanesDecideRow(evaluation.lanes, columnSquares, count, rowSquare, decided,
+                       reach.someOpen ? distances : nullptr);
         open = 0;
         for (int32_t i = 0; i < count; ++i) {
             results.open[open] = i;
@@ -197,9 +205,15 @@ void evaluateRow(const Evaluation& evaluation, const ColumnSquares& columns, dou
         for (int32_t k = 0; k < open; ++k) {
             powers[k] = pow(distances[k], el);
         }
-    } else {
+    } else if (reach.someOpen) {
         for (int32_t k = 0; k < open; ++k) {
             powers[k] = pow(distances[results.open[k]], el);
+        }
+    } else {
+        // Few pixels, those at a decision's edge: their distances here.
+        for (int32_t k = 0; k < open; ++k) {
+            const float columnSquare = columnSquares[results.open[k]];
+            powers[k] = pow(std::sqrt(static_cast<double>(columnSquare) + rowSquare), el);
         }
     }
     for (int32_t k = open; k < wholeLaneGroups(open); ++k) {
@@ -207,6 +221,7 @@ void evaluateRow(const Evaluation& evaluation, const ColumnSquares& columns, dou
     }
     LanesSignedRemainders(evaluation.lanes, powers, open, evaluation.sinePi, evaluation.quickLimit,
                           results.remainders.get());
+    results.scattered = 2 * open > count;
     // With every pixel open the decisions go straight to the row's.
     int64_t* openDecided = allOpen ? decided : results.openDecided.get();
     const bool anyLeft = LanesDecideReduced(evaluation.lanes, powers, results.remainders.get(), open, openDecided);
@@ -253,26 +268,52 @@ std::vector<Line> evaluatedLines(int32_t size, bool centred) {
 struct PictureJob {
     const Evaluation* evaluation;
     PictureTarget target;
-    std::vector<Line> rowLines;      // evaluated rows
+    std::vector<Line> columnLines;   // evaluated columns ...
+    std::vector<Line> rowLines;      // ... and rows
     ColumnSquares columns;           // X² of each evaluated column
     std::vector<double> rowSquares;  // Y² of each evaluated row
     std::vector<int32_t> sources;    // for each column of the picture, the evaluated one it shows
 };
 
+// Black and white: the white pixels of a row, each evaluated column's at the column and at its
+// mirror; pixels of nothing stay as they are. Where decisions are as good as random a branch on
+// them would mostly be mispredicted, so there a pixel of nothing has its white go to the sink
+// instead (and a column without a mirror has its white stored twice).
+void storeWhites(const PictureJob& job, uint8_t* row, RowResults& results) {
+    const uint32_t* white = &job.evaluation->storedBytes[kLaneWhite];
+    const int32_t bytesPerPixel = job.target.bytesPerPixel;
+    const auto columns = static_cast<int32_t>(job.columnLines.size());
+    const auto at = [&](int32_t position) { return row + static_cast<ptrdiff_t>(position) * bytesPerPixel; };
+    if (results.scattered) {
+        for (int32_t i = 0; i < columns; ++i) {
+            const Line& column = job.columnLines[static_cast<size_t>(i)];
+            const bool isWhite = results.decided[i] == kLaneWhite;
+            const int32_t mirror = column.mirror != kNoMirror ? column.mirror : column.position;
+            std::memcpy(isWhite ? at(column.position) : results.sink, white, 3);
+            std::memcpy(isWhite ? at(mirror) : results.sink, white, 3);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < columns; ++i) {
+        const Line& column = job.columnLines[static_cast<size_t>(i)];
+        if (results.decided[i] == kLaneWhite) {
+            std::memcpy(at(column.position), white, 3);
+            if (column.mirror != kNoMirror) {
+                std::memcpy(at(column.mirror), white, 3);
+            }
+        }
+    }
+}
+
 // One row of the picture, left to right, each pixel showing its evaluated column's decision. No
-// store depends on a branch on the decision, which in the slowest pictures is as good as random,
-// and none reads what an earlier one wrote.
+// store reads what an earlier one wrote.
 void storeRowBytes(const PictureJob& job, uint8_t* row, RowResults& results) {
     const Evaluation& evaluation = *job.evaluation;
     const int32_t bytesPerPixel = job.target.bytesPerPixel;
     const auto width = static_cast<int32_t>(job.sources.size());
     const auto decisionAt = [&](int32_t x) { return results.decided[job.sources[static_cast<size_t>(x)]]; };
     if (!evaluation.colour) {
-        // A pixel of nothing stays as it is: its white goes to the row's sink instead.
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* pixel = row + static_cast<ptrdiff_t>(x) * bytesPerPixel;
-            std::memcpy(decisionAt(x) == kLaneWhite ? pixel : results.sink, &evaluation.storedBytes[kLaneWhite], 3);
-        }
+        storeWhites(job, row, results);
         return;
     }
     // In colour every pixel gets three bytes. In a 3-byte row four are stored at a time, each
@@ -335,10 +376,14 @@ void PictureDraw(const Parameters& parameters, const PictureTarget& target, cons
         rowSquares.push_back(PatternRowSquare(parameters, line.position));
     }
     const auto rows = static_cast<int32_t>(rowLines.size());
-    PictureJob job{
-        &evaluation,           target,
-        std::move(rowLines),   ColumnSquares(columnSquares.data(), static_cast<int32_t>(columnSquares.size())),
-        std::move(rowSquares), std::move(sources)};
+    ColumnSquares columns(columnSquares.data(), static_cast<int32_t>(columnSquares.size()));
+    PictureJob job{&evaluation,
+                   target,
+                   std::move(columnLines),
+                   std::move(rowLines),
+                   std::move(columns),
+                   std::move(rowSquares),
+                   std::move(sources)};
     const int32_t pieces = (rows + kRowsPerPiece - 1) / kRowsPerPiece;
     WorkersRun(drawPiece, &job, pieces, options.threads);
 }

@@ -122,10 +122,13 @@ bool LanesWideAvailable() {
 
 void LanesDecideRow(const LaneSettings& settings, const float* columnSquares, int32_t count, double rowSquare,
                     int64_t* decided, double* distances) {
-    if (settings.wide && LanesWideAvailable()) {
-        lanes_avx2::decideRow(settings, columnSquares, count, rowSquare, decided, distances);
+    const bool wide = settings.wide && LanesWideAvailable();
+    if (distances == nullptr) {
+        (wide ? lanes_avx2::decideRow<false> : lanes_sse2::decideRow<false>)(settings, columnSquares, count, rowSquare,
+                                                                             decided, nullptr);
     } else {
-        lanes_sse2::decideRow(settings, columnSquares, count, rowSquare, decided, distances);
+        (wide ? lanes_avx2::decideRow<true> : lanes_sse2::decideRow<true>)(settings, columnSquares, count, rowSquare,
+                                                                           decided, distances);
     }
 }
 

@@ -49,9 +49,10 @@ struct LaneSettings {
 // True when the processor and the system can run the four-lane (AVX2 and FMA) code.
 bool LanesWideAvailable();
 
-// decided[i] for pixel i of a row, whose X² is columnSquares[i] and whose Y² is rowSquare, and its
-// distance as the pattern forms it, √(X² + Y²) in double, in distances[i]. Reads and writes count
-// rounded up to a multiple of kLaneGroup elements.
+// decided[i] for pixel i of a row, whose X² is columnSquares[i] and whose Y² is rowSquare. With
+// distances, also each pixel's distance as the pattern forms it, √(X² + Y²) in double, and pixels
+// in the open band are left open without the attempt; for rows that reach the band. Reads and
+// writes count rounded up to a multiple of kLaneGroup elements.
 void LanesDecideRow(const LaneSettings& settings, const float* columnSquares, int32_t count, double rowSquare,
                     int64_t* decided, double* distances);
 
