@@ -278,7 +278,7 @@ struct PictureJob {
 // Black and white: the white pixels of a row, each evaluated column's at the column and at its
 // mirror; pixels of nothing stay as they are. Where decisions are as good as random a branch on
 // them would mostly be mispredicted, so there a pixel of nothing has its white go to the sink
-// instead (and a column without a mirror has its white stored twice).
+// instead.
 void storeWhites(const PictureJob& job, uint8_t* row, RowResults& results) {
     const uint32_t* white = &job.evaluation->storedBytes[kLaneWhite];
     const int32_t bytesPerPixel = job.target.bytesPerPixel;
@@ -287,10 +287,18 @@ void storeWhites(const PictureJob& job, uint8_t* row, RowResults& results) {
     if (results.scattered) {
         for (int32_t i = 0; i < columns; ++i) {
             const Line& column = job.columnLines[static_cast<size_t>(i)];
-            const bool isWhite = results.decided[i] == kLaneWhite;
-            const int32_t mirror = column.mirror != kNoMirror ? column.mirror : column.position;
-            std::memcpy(isWhite ? at(column.position) : results.sink, white, 3);
-            std::memcpy(isWhite ? at(mirror) : results.sink, white, 3);
+            // All ones for white, else none: the addresses are chosen by arithmetic, which the
+            // compiler keeps, rather than by a condition it would turn back into a branch.
+            const uintptr_t whiteMask = uintptr_t{0} - static_cast<uintptr_t>(results.decided[i] == kLaneWhite);
+            const auto sink = reinterpret_cast<uintptr_t>(results.sink);
+            const auto chosen = [&](int32_t position) {
+                return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(at(position)) & whiteMask) |
+                                                  (sink & ~whiteMask));
+            };
+            std::memcpy(chosen(column.position), white, 3);
+            if (column.mirror != kNoMirror) {
+                std::memcpy(chosen(column.mirror), white, 3);
+            }
         }
         return;
     }
