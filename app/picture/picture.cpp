@@ -79,8 +79,7 @@ struct Evaluation {
     double quickLimit;               // p below this may be decided by the quick sine
     LaneSettings lanes;              // what the lanes need
     uint32_t hueColours[kHueCount];  // PatternHueColour of every hue
-    // What each decision stores, as the bytes lie in memory (blue, green, red, then 0): the hue's
-    // colour, or in black and white, white's.
+    // What each hue stores, as the bytes lie in memory (blue, green, red, then 0).
     uint32_t storedBytes[kHueCount];
 };
 
@@ -105,9 +104,6 @@ Evaluation evaluationFor(const Parameters& parameters, const PictureOptions& opt
         const uint32_t colour = PatternHueColour(hue);
         evaluation.hueColours[hue] = colour;
         evaluation.storedBytes[hue] = asStored(colour);
-    }
-    if (!evaluation.colour) {
-        evaluation.storedBytes[kLaneWhite] = asStored(kPatternWhite);
     }
     return evaluation;
 }
@@ -280,7 +276,9 @@ struct PictureJob {
 // them would mostly be mispredicted, so there a pixel of nothing has its white go to the sink
 // instead.
 void storeWhites(const PictureJob& job, uint8_t* row, RowResults& results) {
-    const uint32_t* white = &job.evaluation->storedBytes[kLaneWhite];
+    // White's bytes as constants, so that each store needs no load.
+    static_assert(kPatternWhite == 0xFFFFFF);
+    static constexpr uint8_t white[3] = {0xFF, 0xFF, 0xFF};
     const int32_t bytesPerPixel = job.target.bytesPerPixel;
     const auto columns = static_cast<int32_t>(job.columnLines.size());
     const auto at = [&](int32_t position) { return row + static_cast<ptrdiff_t>(position) * bytesPerPixel; };
