@@ -164,7 +164,9 @@ RowReach reachOf(const Evaluation& evaluation, const ColumnSquares& columns, dou
     const double nearest = std::sqrt(static_cast<double>(columns.least) + rowSquare);
     const double farthest = std::sqrt(static_cast<double>(columns.greatest) + rowSquare);
     const LaneSettings& lanes = evaluation.lanes;
-    return {nearest > lanes.openFrom && farthest<lanes.openTo, farthest> lanes.openFrom && nearest < lanes.openTo};
+    const bool allOpen = nearest > lanes.openFrom && farthest < lanes.openTo;
+    const bool someOpen = farthest > lanes.openFrom && nearest < lanes.openTo;
+    return {allOpen, someOpen};
 }
 
 // A row's decisions: the lanes' where they are sure, the rest from the pattern's own p. Those
@@ -206,10 +208,9 @@ void evaluateRow(const Evaluation& evaluation, const ColumnSquares& columns, dou
             powers[k] = pow(distances[results.open[k]], el);
         }
     } else {
-        // Few pixels, those at a decision's edge: their distances here.
+        // Few pixels, those at a decision's edge: the pattern's own steps for them.
         for (int32_t k = 0; k < open; ++k) {
-            const float columnSquare = columnSquares[results.open[k]];
-            powers[k] = pow(std::sqrt(static_cast<double>(columnSquare) + rowSquare), el);
+            powers[k] = PatternPower(columnSquares[results.open[k]], rowSquare, evaluation.el, pow);
         }
     }
     for (int32_t k = open; k < wholeLaneGroups(open); ++k) {
