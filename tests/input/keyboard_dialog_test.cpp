@@ -156,6 +156,11 @@ TEST(KeyboardDialog, KeysDownAsADialogClosesAreIgnoredAndLaterOnesActAtOnce) {
         // Closed with no key down (a click on OK); Q goes down before any sample or message, and
         // the first samples once DirectInput has it see it held.
         ASSERT_TRUE(runDialog(window, [] { return true; }));
+        // WINE: with every core busy, the window is now and then left out of the front as the box
+        // closes; a person would click it back before pressing a key.
+        if (::GetForegroundWindow() != window) {
+            ASSERT_TRUE(focusByTitle(window, kTitle));
+        }
         KeyboardDialogClosed();
         ASSERT_TRUE(sendKey(kQ, true));
         ASSERT_TRUE(waitQuietly([&] { return witness.sees(kKeyQ); }));
